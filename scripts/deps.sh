@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing need.
+# Packages already present are skipped; apt-get runs through sudo when not root.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake ninja-build g++ pkg-config ccache clang libclang-rt-14-dev
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  qt6-translations-l10n qt6-qpa-plugins libgl-dev
+  libxcb1-dev libxcb-keysyms1-dev libx11-xcb-dev
+  # camera library and its outputs
+  libv4l-dev libudev-dev libjpeg62-turbo-dev
+  libopencv-core-dev libopencv-imgproc-dev libzxing-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libhpdf-dev libmagick++-dev
+  # run time: text recognition, fonts
+  tesseract-ocr tesseract-ocr-chi-sim fonts-noto-cjk
+  # tests: display, screenshots and file checks
+  xvfb xauth imagemagick poppler-utils ffmpeg qrencode barcode libjpeg-turbo-progs
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,3 @@
+#include "capture/qvideowidget.h"
+
+QVideoWidget::QVideoWidget(QWidget* parent) : QWidget(parent) {}

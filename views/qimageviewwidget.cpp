@@ -1,0 +1,3 @@
+#include "views/qimageviewwidget.h"
+
+QImageViewWidget::QImageViewWidget(QWidget* parent) : QWidget(parent) {}

@@ -1,0 +1,130 @@
+#pragma once
+
+// Inside the camera library: the per-camera session that sits above the
+// device layer and is shared by both device families. The outputs code
+// (captures, crop, barcodes, recording) relies on everything public here;
+// change it only in source-compatible ways.
+//
+// Threads: the public calls are made from the GUI thread unless a comment
+// says otherwise. Frames arrive on the session's capture thread.
+
+#include <QImage>
+#include <QPointF>
+#include <QSize>
+#include <QString>
+#include <QTransform>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPainter;
+class QWidget;
+class CameraSessionPrivate;
+
+// How the library presents a camera picture: the preview shows
+// applyPictureState(latestFrame, state), and captures write the same picture.
+struct PictureState
+{
+    // Clockwise quarter turns, 0..3.
+    int quarterTurns = 0;
+    // Digital zoom, 1 = the whole frame; the visible part is 1/zoom of the
+    // frame's width and height around zoomCentre.
+    double zoom = 1.0;
+    // Centre of the visible part as fractions (0..1) of the mirrored frame.
+    QPointF zoomCentre{0.5, 0.5};
+    bool negative = false;
+    bool mirror = false;
+    bool blackWhite = false;
+
+    bool operator==(const PictureState& o) const;
+    bool operator!=(const PictureState& o) const { return !(*this == o); }
+};
+
+// The presented picture: mirror, black-and-white, zoom crop (at the frame's own
+// pixel density, not enlarged), turn, negative. Works on any frame format; the
+// result is Format_BGR888 (Format_Grayscale8 never: black-and-white stays 24-bit).
+QImage applyPictureState(const QImage& frame, const PictureState& state);
+// Maps pixel coordinates of a frame of frameSize to pixel coordinates of
+// applyPictureState's result for that frame.
+QTransform pictureStateTransform(const QSize& frameSize, const PictureState& state);
+// Size of applyPictureState's result for a frame of frameSize.
+QSize presentedSize(const QSize& frameSize, const PictureState& state);
+
+class CameraSession
+{
+public:
+    // Frame observer: runs on the capture thread for every frame while the
+    // camera streams, whether or not a frame callback is set. frame is
+    // latestFrame() of that moment; captureTimeUs is a steady clock in
+    // microseconds (only differences mean something). The frame size changes
+    // when the resolution does. Keep it short: it delays the next frame.
+    using FrameObserver = std::function<void(const QImage& frame, qint64 captureTimeUs)>;
+    // Runs once when the stream stops for good (fnCloseCamera, unplug,
+    // fnUninit), after the last frame observer call has returned; on the GUI
+    // thread for a close, on the capture thread for an unplug. A resolution
+    // change is not a stop.
+    using StreamStoppedObserver = std::function<void()>;
+    // Painted over the preview on the GUI thread; frameToWidget maps pixel
+    // coordinates of latestFrame() to the preview widget's coordinates.
+    using PreviewOverlay = std::function<void(QPainter& painter, const QTransform& frameToWidget)>;
+
+    explicit CameraSession(int index);
+    ~CameraSession();
+    CameraSession(const CameraSession&) = delete;
+    CameraSession& operator=(const CameraSession&) = delete;
+
+    int index() const;
+    // True while the camera streams (opened and not unplugged).
+    bool isOpen() const;
+
+    // Thread-safe. The newest camera frame, top-down Format_BGR888, before
+    // mirror, black-and-white and every other part of the picture state.
+    // Null before the first frame; the last frame stays after a stop.
+    QImage latestFrame() const;
+    // Thread-safe. Size of latestFrame() (empty before the first frame).
+    QSize frameSize() const;
+    // Thread-safe. The picture state in force now.
+    PictureState pictureState() const;
+    // Thread-safe. applyPictureState(latestFrame(), pictureState()): exactly
+    // what the preview shows, at the frame's pixel density.
+    QImage presentedFrame() const;
+
+    // Returns an id > 0. Thread-safe.
+    int addFrameObserver(FrameObserver observer);
+    // Returns only when the observer is no longer running and never will be
+    // again (unless called from within that observer). Thread-safe.
+    void removeFrameObserver(int id);
+    int addStreamStoppedObserver(StreamStoppedObserver observer);
+    void removeStreamStoppedObserver(int id);
+
+    // The widget the preview paints into (null: none).
+    QWidget* previewWidget() const;
+    // One overlay per session; an empty function removes it.
+    void setPreviewOverlay(PreviewOverlay overlay);
+    // Asks for a repaint of the preview. Thread-safe.
+    void updatePreview();
+    // Maps latestFrame() pixel coordinates to preview-widget coordinates
+    // (fit, mirror, zoom, turn); nullopt without a preview widget or frame.
+    std::optional<QTransform> frameToWidget() const;
+    // Inverse of frameToWidget(): a preview-widget point in latestFrame()
+    // pixel coordinates (may lie outside the frame).
+    std::optional<QPointF> widgetToFrame(const QPointF& widgetPos) const;
+
+    // For the library's own entry points.
+    CameraSessionPrivate* d() const { return m_d.get(); }
+
+private:
+    std::unique_ptr<CameraSessionPrivate> m_d;
+};
+
+// The session of camera index: null outside 0 .. fnGetCameraCount()-1. A
+// session lives until the process ends (indices are stable per camera), so a
+// kept pointer stays valid across close, unplug and fnUninit; check isOpen()
+// before acting on the camera.
+CameraSession* cameraSession(int index);
+// The session whose preview paints into widget, or null.
+CameraSession* cameraSessionForWidget(const QWidget* widget);
+
+// fnLastError() of the calling thread; an empty message marks a success.
+void setCameraLibError(const QString& message);

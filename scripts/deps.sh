@@ -13,7 +13,7 @@ PACKAGES=(
   libv4l-dev libudev-dev libjpeg62-turbo-dev
   libopencv-core-dev libopencv-imgproc-dev libzxing-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  libhpdf-dev libmagick++-dev
+  libhpdf-dev libmagick++-dev libqrencode-dev
   # run time: text recognition, fonts
   tesseract-ocr tesseract-ocr-chi-sim fonts-noto-cjk
   # tests: display, screenshots and file checks

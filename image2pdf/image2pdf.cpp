@@ -1,0 +1,172 @@
+#include "image2pdf/image2pdf.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QMutex>
+#include <QSaveFile>
+
+#include <hpdf.h>
+
+#include <memory>
+
+namespace {
+
+// A4 in points, and the 10 mm margin around the picture.
+constexpr double kA4Short = 595.276;
+constexpr double kA4Long = 841.89;
+constexpr double kMargin = 10.0 / 25.4 * 72.0;
+
+struct HaruError
+{
+    HPDF_STATUS code = HPDF_OK;
+    HPDF_STATUS detail = 0;
+};
+
+void onHaruError(HPDF_STATUS code, HPDF_STATUS detail, void* userData)
+{
+    auto* error = static_cast<HaruError*>(userData);
+    // Keep the first error: later ones are usually its consequences.
+    if (error->code == HPDF_OK) {
+        error->code = code;
+        error->detail = detail;
+    }
+}
+
+QString haruMessage(const HaruError& error, const char* what)
+{
+    return QStringLiteral("PDF library error 0x%1 (detail %2) while %3")
+        .arg(qulonglong(error.code), 4, 16, QLatin1Char('0'))
+        .arg(qulonglong(error.detail))
+        .arg(QLatin1String(what));
+}
+
+} // namespace
+
+PdfResult Image2Pdf::addImage(const QString& jpegPath)
+{
+    QFile file(jpegPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return PdfResult::failure(
+            QStringLiteral("cannot read %1: %2").arg(jpegPath, file.errorString()));
+    const PdfResult result = addJpeg(file.readAll());
+    if (!result)
+        return PdfResult::failure(QStringLiteral("%1: %2").arg(jpegPath, result.error));
+    return result;
+}
+
+PdfResult Image2Pdf::addJpeg(const QByteArray& jpeg)
+{
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    buffer.open(QIODevice::ReadOnly);
+    // Only the header is read: the page keeps the JPEG data untouched.
+    QImageReader reader(&buffer, "jpeg");
+    const QSize size = reader.canRead() ? reader.size() : QSize();
+    if (!size.isValid() || size.isEmpty())
+        return PdfResult::failure(QStringLiteral("not a JPEG picture"));
+    m_pages.push_back({jpeg, size});
+    return PdfResult::success();
+}
+
+void Image2Pdf::clear()
+{
+    m_pages.clear();
+}
+
+PdfResult Image2Pdf::render(QByteArray* pdf) const
+{
+    if (m_pages.empty())
+        return PdfResult::failure(QStringLiteral("no pages to write"));
+
+    HaruError error;
+    std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, decltype(&HPDF_Free)> doc(
+        HPDF_New(onHaruError, &error), &HPDF_Free);
+    if (!doc)
+        return PdfResult::failure(QStringLiteral("PDF library cannot start"));
+
+    for (const Page& page : m_pages) {
+        const HPDF_Image image = HPDF_LoadJpegImageFromMem(
+            doc.get(), reinterpret_cast<const HPDF_BYTE*>(page.jpeg.constData()),
+            HPDF_UINT(page.jpeg.size()));
+        if (!image)
+            return PdfResult::failure(haruMessage(error, "reading a JPEG page"));
+
+        const bool landscape = page.size.width() > page.size.height();
+        const HPDF_Page pdfPage = HPDF_AddPage(doc.get());
+        if (!pdfPage)
+            return PdfResult::failure(haruMessage(error, "adding a page"));
+        HPDF_Page_SetSize(pdfPage, HPDF_PAGE_SIZE_A4,
+                          landscape ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT);
+        const double pageWidth = landscape ? kA4Long : kA4Short;
+        const double pageHeight = landscape ? kA4Short : kA4Long;
+        const double boxWidth = pageWidth - 2 * kMargin;
+        const double boxHeight = pageHeight - 2 * kMargin;
+        const double scale = std::min(boxWidth / page.size.width(), boxHeight / page.size.height());
+        const double width = page.size.width() * scale;
+        const double height = page.size.height() * scale;
+        HPDF_Page_DrawImage(pdfPage, image, HPDF_REAL((pageWidth - width) / 2),
+                            HPDF_REAL((pageHeight - height) / 2), HPDF_REAL(width),
+                            HPDF_REAL(height));
+        if (error.code != HPDF_OK)
+            return PdfResult::failure(haruMessage(error, "placing a page"));
+    }
+
+    if (HPDF_SaveToStream(doc.get()) != HPDF_OK)
+        return PdfResult::failure(haruMessage(error, "writing the document"));
+    QByteArray bytes(qsizetype(HPDF_GetStreamSize(doc.get())), Qt::Uninitialized);
+    HPDF_UINT32 length = HPDF_UINT32(bytes.size());
+    const HPDF_STATUS status =
+        HPDF_ReadFromStream(doc.get(), reinterpret_cast<HPDF_BYTE*>(bytes.data()), &length);
+    // The library answers "end of stream" when the whole stream fits the buffer.
+    if ((status != HPDF_OK && status != HPDF_STREAM_EOF) || length != HPDF_UINT32(bytes.size()))
+        return PdfResult::failure(haruMessage(error, "reading the document back"));
+    *pdf = std::move(bytes);
+    return PdfResult::success();
+}
+
+PdfResult Image2Pdf::makePdf(const QString& pdfPath) const
+{
+    QByteArray pdf;
+    const PdfResult rendered = render(&pdf);
+    if (!rendered)
+        return rendered;
+    QSaveFile file(pdfPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return PdfResult::failure(
+            QStringLiteral("cannot write %1: %2").arg(pdfPath, file.errorString()));
+    if (file.write(pdf) != pdf.size() || !file.commit())
+        return PdfResult::failure(
+            QStringLiteral("cannot write %1: %2").arg(pdfPath, file.errorString()));
+    return PdfResult::success();
+}
+
+namespace {
+
+QMutex g_pendingMutex;
+
+Image2Pdf& pendingPages()
+{
+    static Image2Pdf pages;
+    return pages;
+}
+
+} // namespace
+
+void ClearAll()
+{
+    QMutexLocker lock(&g_pendingMutex);
+    pendingPages().clear();
+}
+
+PdfResult AddImage(const QString& jpegPath)
+{
+    QMutexLocker lock(&g_pendingMutex);
+    return pendingPages().addImage(jpegPath);
+}
+
+PdfResult MakePDF(const QString& pdfPath)
+{
+    QMutexLocker lock(&g_pendingMutex);
+    return pendingPages().makePdf(pdfPath);
+}

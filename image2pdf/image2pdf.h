@@ -1,0 +1,41 @@
+#pragma once
+
+#include "image2pdf/pdfresult.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+#include <vector>
+
+// A PDF of JPEG pages: one picture per A4 page, portrait or landscape to
+// match the picture, fitted and centred inside 10 mm margins. The JPEG data
+// is embedded as it is, never decoded and re-encoded.
+class Image2Pdf
+{
+public:
+    // Reads the whole file now, so it may be deleted right after.
+    PdfResult addImage(const QString& jpegPath);
+    PdfResult addJpeg(const QByteArray& jpeg);
+    void clear();
+    int pageCount() const { return int(m_pages.size()); }
+
+    // The PDF appears complete at the path or not at all.
+    PdfResult makePdf(const QString& pdfPath) const;
+    // The whole PDF in memory.
+    PdfResult render(QByteArray* pdf) const;
+
+private:
+    struct Page
+    {
+        QByteArray jpeg;
+        QSize size;
+    };
+    std::vector<Page> m_pages;
+};
+
+// The PDF library's three operations over one process-wide list of pending
+// pages. Safe to call from any thread.
+void ClearAll();
+PdfResult AddImage(const QString& jpegPath);
+PdfResult MakePDF(const QString& pdfPath);

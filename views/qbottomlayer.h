@@ -22,6 +22,9 @@ public:
     const Spotlight& spotlight() const { return m_spot; }
 
 protected:
+    // The top layer hands its mouse events to these handlers.
+    friend class QTopLayer;
+
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

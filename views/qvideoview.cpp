@@ -1,0 +1,103 @@
+#include "views/qvideoview.h"
+
+#include "platform/diagnosticlog.h"
+#include "views/qimageitem.h"
+#include "views/viewlinks.h"
+#include "views/viewmath.h"
+
+#include <QLineF>
+#include <QMouseEvent>
+#include <QTouchEvent>
+#include <QWheelEvent>
+
+QVideoView::QVideoView(QWidget* parent) : QGraphicsView(parent)
+{
+    setDragMode(ScrollHandDrag);
+    setRenderHint(QPainter::Antialiasing);
+    // Touch reaches the viewport only when it asks for it; the live item's own
+    // acceptance would switch this on too, but only once it is in the scene.
+    viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+}
+
+void QVideoView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_bLock = true;
+    WriteLog("m_bLock = %d", 1);
+    if (const auto& lockScreen = viewLinks().lockScreen)
+        lockScreen();
+    event->accept();
+}
+
+void QVideoView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    const QPoint angle = event->angleDelta();
+    const int delta = angle.y() != 0 ? angle.y() : angle.x();
+    // Touchpads open and close a scroll with empty events; they are no wheel step.
+    if (delta == 0 && (event->phase() == Qt::ScrollBegin || event->phase() == Qt::ScrollEnd))
+        return;
+    if (m_pLiveItem)
+        m_pLiveItem->scale(delta > 0 ? 1.2f : 0.8333333f, -1, -1);
+}
+
+bool QVideoView::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        // Consumed whatever they carry: the scene never sees touch through this view.
+        event->accept();
+        handleTouch(static_cast<QTouchEvent*>(event));
+        return true;
+    case QEvent::TouchCancel:
+        // A cancelled pinch must not leave its ratio behind for the next one.
+        m_dAppliedScale = 1.0;
+        event->accept();
+        return true;
+    default:
+        return QGraphicsView::viewportEvent(event);
+    }
+}
+
+void QVideoView::handleTouch(QTouchEvent* event)
+{
+    const QList<QEventPoint>& points = event->points();
+    if (points.size() != 2)
+        return;
+    const QEventPoint& p0 = points.first();
+    const QEventPoint& p1 = points.last();
+
+    const double startLength = QLineF(p0.pressPosition(), p1.pressPosition()).length();
+    const double ratio =
+        startLength > 0 ? QLineF(p0.position(), p1.position()).length() / startLength : 1.0;
+
+    if ((event->touchPointStates() & QEventPoint::Updated) && m_pLiveItem) {
+        const float angle =
+            float(QLineF(p0.scenePosition(), p1.scenePosition())
+                      .angleTo(QLineF(p0.sceneLastPosition(), p1.sceneLastPosition())));
+        const PinchStep step = livePinchStep(ratio, m_dAppliedScale, angle);
+        WriteLog("qvideoview current zoom = %.02f, angle = %.02f", step.zoomFactor, step.angle);
+        if (step.zoom) {
+            WriteLog("qvideoview current zoom = %.02f", step.zoomFactor);
+            // The midpoint of where the fingers went down, in viewport pixels,
+            // taken into the item's own coordinates so that the picture grows
+            // about the spot between the fingers, however it is placed.
+            const QPoint mid(int((p0.pressPosition().x() + p1.pressPosition().x()) * 0.5),
+                             int((p0.pressPosition().y() + p1.pressPosition().y()) * 0.5));
+            const QPointF centre = m_pLiveItem->mapFromScene(mapToScene(mid));
+            m_pLiveItem->scale(step.zoomFactor, centre.x(), centre.y());
+            m_dAppliedScale = ratio;
+        }
+        if (step.rotate) {
+            WriteLog("qvideoview current angle = %.02f", step.angle);
+            m_pLiveItem->rotate(step.angle);
+        }
+    }
+
+    if (event->touchPointStates() & QEventPoint::Released) {
+        m_dTouchScale *= ratio;
+        m_dAppliedScale = 1.0;
+        WriteLog("缩放比率为:%.02f", m_dTouchScale);
+    }
+}

@@ -1,0 +1,7 @@
+#include "views/viewlinks.h"
+
+ViewLinks& viewLinks()
+{
+    static ViewLinks links;
+    return links;
+}

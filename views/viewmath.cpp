@@ -1,0 +1,52 @@
+#include "views/viewmath.h"
+
+#include <cmath>
+
+ZoomStep limitZoom(float scale, float factor)
+{
+    if ((scale <= kMinZoom && factor < 1) || (scale >= kMaxZoom && factor > 1))
+        return {};
+    // Both limits are tested on the same hundredfold figure, so a step that
+    // reaches or crosses either one lands exactly on it.
+    const float percent = factor * scale * 100.0f;
+    if (factor > 1 && percent >= kMaxZoom * 100.0f)
+        return {true, kMaxZoom / scale, kMaxZoom};
+    if (factor < 1 && percent <= kMinZoom * 100.0f)
+        return {true, kMinZoom / scale, kMinZoom};
+    return {true, factor, scale * factor};
+}
+
+bool isDefaultCentre(double x, double y)
+{
+    return std::fabs(x + 1.0) <= 1e-12 && std::fabs(y + 1.0) <= 1e-12;
+}
+
+std::optional<VisiblePart> visiblePart(const QRect& scene, const QRect& window)
+{
+    const int w = scene.width();
+    const int h = scene.height();
+    if (w <= 0 || h <= 0)
+        return std::nullopt;
+    const QRect shown = window.intersected(scene);
+    if (shown.isEmpty())
+        return std::nullopt;
+    return VisiblePart{float(shown.left() - scene.left()) / w, float(shown.top() - scene.top()) / h,
+                       float(shown.right() - scene.left()) / w,
+                       float(shown.bottom() - scene.top()) / h};
+}
+
+QRect thumbFrame(const QSize& size, const VisiblePart& part)
+{
+    return QRect(QPoint(int(size.width() * part.left), int(size.height() * part.top)),
+                 QPoint(int(size.width() * part.right), int(size.height() * part.bottom)));
+}
+
+PinchStep livePinchStep(double distanceRatio, double appliedScale, float angle)
+{
+    PinchStep step;
+    step.zoomFactor = float(distanceRatio / appliedScale);
+    step.zoom = step.zoomFactor > 1.2f || step.zoomFactor < 0.88f;
+    step.angle = angle;
+    step.rotate = std::fabs(distanceRatio - 1.0) < 0.1 && angle > 3 && angle < 357;
+    return step;
+}

@@ -853,17 +853,20 @@ void drawSnapGlyph(IconPainter& p)
 
 void drawVisualizerGlyph(IconPainter& p)
 {
-    // A document camera: base, arm and head looking down at the desk.
+    // A document camera: its head on a jointed arm, looking down at a page.
     QPainterPath light;
-    light.moveTo(42, 22);
-    light.lineTo(30, 49);
-    light.lineTo(56, 49);
+    light.moveTo(40, 21);
+    light.lineTo(48, 21);
+    light.lineTo(55, 46);
+    light.lineTo(31, 46);
     light.closeSubpath();
-    p.fillPath(light, withAlpha(P::kAccent, 150));
+    p.fillPath(light, withAlpha(P::kAccent, 120));
+    p.fillRect(QRectF(30, 41, 26, 6), 1.5, withAlpha(kWhite, 230));
     p.fillRect(QRectF(8, 48, 48, 7), 3);
-    p.line(QPointF(16, 48), QPointF(22, 17), 5);
-    p.fillRect(QRectF(17, 10, 32, 10), 4);
-    p.fillCircle(QPointF(42, 20), 4.5, P::kAccent);
+    p.polyline({{16, 48}, {16, 27}, {29, 15}}, 5);
+    p.fillCircle(QPointF(16, 27), 4.5);
+    p.fillRect(QRectF(25, 9, 29, 11), 4);
+    p.fillCircle(QPointF(44, 20), 4.5, P::kAccent);
 }
 
 void drawDesktopGlyph(IconPainter& p)

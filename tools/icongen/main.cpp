@@ -47,13 +47,47 @@ QImage blankImage(int width, int height)
     return image;
 }
 
-// Maps the glyph box's drawing area (8..56, where glyphs keep their shapes)
-// onto `target`.
-void mapGlyphArea(QPainter& painter, const QRectF& target)
+// The part of the 64 x 64 glyph box that a glyph actually covers.
+QRectF glyphBounds(GlyphFunction glyph, const QString& family)
 {
-    const qreal scale = target.width() / 48.0;
-    painter.translate(target.x() - 8 * scale, target.y() - 8 * scale);
+    const int scale = 4;
+    QImage image = blankImage(64 * scale, 64 * scale);
+    QPainter painter(&image);
     painter.scale(scale, scale);
+    IconPainter p(painter, family);
+    glyph(p);
+    painter.end();
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) < 8)
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    if (right < 0)
+        return QRectF(0, 0, 64, 64);
+    return QRectF(qreal(left) / scale, qreal(top) / scale, qreal(right - left + 1) / scale,
+                  qreal(bottom - top + 1) / scale);
+}
+
+// Draws `glyph` as large as fits in `target`, centred, so that launcher
+// pictures get the same margins whatever their glyph's proportions.
+void drawFitted(IconPainter& p, GlyphFunction glyph, const QRectF& target)
+{
+    const QRectF bounds = glyphBounds(glyph, p.fontFamily());
+    const qreal scale = qMin(target.width() / bounds.width(), target.height() / bounds.height());
+    QPainter& painter = p.painter();
+    painter.save();
+    painter.translate(target.center());
+    painter.scale(scale, scale);
+    painter.translate(-bounds.center());
+    glyph(p);
+    painter.restore();
 }
 
 QImage toolbarIcon(const Glyph& glyph, const QString& family)
@@ -86,17 +120,11 @@ QImage launcherImage(const LauncherPicture& picture, bool english, const QString
     // The bar shows these at about half size, so the caption takes most of the
     // picture: Chinese beside the glyph, the longer English words under it.
     if (!english) {
-        painter.save();
-        mapGlyphArea(painter, QRectF(3, 6, 39, 39));
-        picture.glyph(p);
-        painter.restore();
+        drawFitted(p, picture.glyph, QRectF(4, 8, 34, 35));
         const qreal size = picture.caption == "PPT" ? 21 : 23;
-        p.text(QRectF(42, 0, 48, 49), picture.caption, size);
+        p.text(QRectF(41, 0, 49, 50), picture.caption, size);
     } else {
-        painter.save();
-        mapGlyphArea(painter, QRectF(32, 2, 27, 27));
-        picture.glyph(p);
-        painter.restore();
+        drawFitted(p, picture.glyph, QRectF(30, 4, 31, 22));
         qreal size = 19;
         while (size > 10 &&
                QFontMetricsF(p.font(size, true)).horizontalAdvance(picture.englishCaption) > 85)

@@ -1,0 +1,108 @@
+// Frame preparation of the live presenter: from the camera callback to the
+// picture ready for the live item, against one memcpy of the same frame in the
+// same run. The design's BMP path (header, copy, decode) is shown for comparison.
+#include "camera/framehandover.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QtEndian>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double Goal = 3.5;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <typename F> double medianMs(int rounds, F&& f)
+{
+    std::vector<double> times;
+    for (int i = 0; i < rounds + 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        f();
+        if (i >= 3)
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return median(times);
+}
+
+QByteArray bmpOf(const std::vector<unsigned char>& frame, int w, int h)
+{
+    const quint32 pixels = quint32(w) * quint32(h) * 3;
+    QByteArray bmp(int(54 + pixels), Qt::Uninitialized);
+    uchar* p = reinterpret_cast<uchar*>(bmp.data());
+    std::memset(p, 0, 54);
+    p[0] = 'B';
+    p[1] = 'M';
+    qToLittleEndian<quint32>(54 + pixels, p + 2);
+    qToLittleEndian<quint32>(54, p + 10);
+    qToLittleEndian<quint32>(40, p + 14);
+    qToLittleEndian<qint32>(w, p + 18);
+    qToLittleEndian<qint32>(h, p + 22);
+    qToLittleEndian<quint16>(1, p + 26);
+    qToLittleEndian<quint16>(24, p + 28);
+    qToLittleEndian<quint32>(pixels, p + 34);
+    std::memcpy(p + 54, frame.data(), pixels);
+    return bmp;
+}
+
+bool measure(const char* name, int w, int h, int rounds)
+{
+    const std::size_t bytes = std::size_t(w) * h * 3;
+    std::vector<unsigned char> frame(bytes);
+    std::mt19937 random(42);
+    for (auto& b : frame)
+        b = uchar(random());
+    std::vector<unsigned char> copy(bytes, 1);
+
+    const double memcpyMs =
+        medianMs(rounds, [&] { std::memcpy(copy.data(), frame.data(), bytes); });
+
+    FrameHandOver handOver;
+    QPixmap onScreen; // what the live item holds between frames
+    const double prepMs = medianMs(rounds, [&] {
+        handOver.offer(frame.data(), w, h);
+        std::optional<HandedFrame> handed = handOver.take();
+        onScreen = QPixmap::fromImage(std::move(handed->image));
+    });
+
+    QPixmap bmpPixmap;
+    const double bmpMs = medianMs(std::max(3, rounds / 4), [&] {
+        const QByteArray bmp = bmpOf(frame, w, h);
+        bmpPixmap.loadFromData(bmp, "BMP");
+    });
+
+    const double ratio = prepMs / memcpyMs;
+    const bool holds = ratio <= Goal;
+    std::printf(
+        "frame_prep_%s: %.3f ms | reference memcpy_%s %.3f ms | ratio %.2f | goal %.1f | %s\n",
+        name, prepMs, name, memcpyMs, ratio, Goal, holds ? "holds" : "misses");
+    std::printf("  (design's BMP path at %s: %.3f ms, %.1f x memcpy)\n", name, bmpMs,
+                bmpMs / memcpyMs);
+    return holds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    int holding = 0;
+    holding += measure("1080p", 1920, 1080, 60) ? 1 : 0;
+    holding += measure("4k", 3840, 2160, 30) ? 1 : 0;
+    std::printf("frame preparation: %d of 2 goals hold\n", holding);
+    return 0;
+}

@@ -1,0 +1,63 @@
+#include "camera/cameraselection.h"
+
+MainHead findMainHead(const std::vector<CameraIds>& cameras, const std::vector<CameraModel>& table,
+                      const QString& rotateText)
+{
+    MainHead head;
+    for (int i = 0; i < int(cameras.size()); ++i) {
+        for (const CameraModel& model : table) {
+            if (!model.matches(cameras[i].pid, cameras[i].vid))
+                continue;
+            head.index = i;
+            head.enlargedSize = model.enlargedSize;
+            head.configuredRotation =
+                configuredRotation(rotateText, cameras[i].pid + QLatin1Char('&') + cameras[i].vid);
+            return head;
+        }
+    }
+    return head;
+}
+
+SubHead findSubHead(const std::vector<CameraIds>& cameras, int mainIndex,
+                    const std::vector<CameraModel>& subTable)
+{
+    SubHead head;
+    for (int i = 0; i < int(cameras.size()); ++i) {
+        if (i == mainIndex)
+            continue;
+        head.index = i;
+        head.kind = 3;
+        for (int k = 0; k < int(subTable.size()) && k < 2; ++k) {
+            if (subTable[k].matches(cameras[i].pid, cameras[i].vid)) {
+                head.kind = k + 1;
+                break;
+            }
+        }
+        return head;
+    }
+    return head;
+}
+
+int configuredRotation(const QString& rotateText, const QString& key)
+{
+    if (key.isEmpty())
+        return 0;
+    const qsizetype p = rotateText.indexOf(key);
+    if (p < 0)
+        return 0;
+    const qsizetype separator = p + key.size();
+    const qsizetype q = rotateText.indexOf(QLatin1Char('|'), separator);
+    if (q <= separator)
+        return 0;
+    int angle = 0;
+    for (qsizetype i = separator + 1; i < q; ++i) {
+        const QChar c = rotateText.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        // No angle needs more than a few digits; a long run must not overflow.
+        if (angle > 100000)
+            return 0;
+        angle = angle * 10 + (c.unicode() - '0');
+    }
+    return angle;
+}

@@ -1,0 +1,111 @@
+#include "camera/cameraselection.h"
+
+#include <QTest>
+
+class TestCameraSelection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void heads_data();
+    void heads();
+    void rotation_data();
+    void rotation();
+    void hotPlugTableIsSubset();
+};
+
+namespace {
+
+const std::vector<CameraModel> MainTable = {
+    {"AAAA", "1111", QSize(4000, 3000)},
+    {"BBBB", "2222", QSize()},
+};
+const std::vector<CameraModel> SubTable = {
+    {"CCCC", "3333", QSize()},
+    {"DDDD", "4444", QSize()},
+};
+
+std::vector<CameraIds> cameras(const QStringList& pairs)
+{
+    std::vector<CameraIds> ids;
+    for (const QString& pair : pairs)
+        ids.push_back({pair.section('&', 0, 0), pair.section('&', 1, 1)});
+    return ids;
+}
+
+} // namespace
+
+void TestCameraSelection::heads_data()
+{
+    QTest::addColumn<QStringList>("attached");
+    QTest::addColumn<int>("mainIndex");
+    QTest::addColumn<QSize>("enlarged");
+    QTest::addColumn<int>("subIndex");
+    QTest::addColumn<int>("subKind");
+
+    QTest::newRow("none") << QStringList{} << -1 << QSize() << -1 << 0;
+    QTest::newRow("only the second is a main head")
+        << QStringList{"CCCC&3333", "AAAA&1111"} << 1 << QSize(4000, 3000) << 0 << 1;
+    QTest::newRow("first match wins")
+        << QStringList{"BBBB&2222", "AAAA&1111"} << 0 << QSize() << 1 << 3;
+    QTest::newRow("lower-case identifiers")
+        << QStringList{"aaaa&1111", "DDDD&4444"} << 0 << QSize(4000, 3000) << 1 << 2;
+    QTest::newRow("no main head, sub still chosen")
+        << QStringList{"EEEE&5555", "DDDD&4444"} << -1 << QSize() << 0 << 3;
+    QTest::newRow("one camera, no sub")
+        << QStringList{"AAAA&1111"} << 0 << QSize(4000, 3000) << -1 << 0;
+    QTest::newRow("pid and vid swapped is no match")
+        << QStringList{"1111&AAAA"} << -1 << QSize() << 0 << 3;
+}
+
+void TestCameraSelection::heads()
+{
+    QFETCH(QStringList, attached);
+    const std::vector<CameraIds> ids = cameras(attached);
+    const MainHead main = findMainHead(ids, MainTable, QString());
+    const SubHead sub = findSubHead(ids, main.index, SubTable);
+    QTEST(main.index, "mainIndex");
+    QTEST(main.enlargedSize, "enlarged");
+    QTEST(sub.index, "subIndex");
+    QTEST(sub.kind, "subKind");
+}
+
+void TestCameraSelection::rotation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("angle");
+
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("one entry") << "AAAA&1111=90|" << 90;
+    QTest::newRow("second entry") << "BBBB&2222=180|AAAA&1111:270|" << 270;
+    QTest::newRow("no bar after the key") << "AAAA&1111=90" << 0;
+    QTest::newRow("bar right after the key") << "AAAA&1111|90|" << 0;
+    QTest::newRow("bar of a later entry ends the angle") << "AAAA&1111=90,x|" << 90;
+    QTest::newRow("no digits") << "AAAA&1111=ab|" << 0;
+    QTest::newRow("other camera only") << "BBBB&2222=90|" << 0;
+    QTest::newRow("absurdly long number") << "AAAA&1111=99999999999999999999|" << 0;
+}
+
+void TestCameraSelection::rotation()
+{
+    QFETCH(QString, text);
+    QTEST(configuredRotation(text, "AAAA&1111"), "angle");
+    QTEST(findMainHead(cameras({"AAAA&1111"}), MainTable, text).configuredRotation, "angle");
+}
+
+void TestCameraSelection::hotPlugTableIsSubset()
+{
+    QVERIFY(!hotPlugModels().empty());
+    QVERIFY(hotPlugModels().size() < mainHeadModels().size());
+    for (const CameraModel& model : hotPlugModels()) {
+        const bool inMain = std::any_of(
+            mainHeadModels().begin(), mainHeadModels().end(), [&](const CameraModel& m) {
+                return m.matches(model.pid, model.vid) && m.enlargedSize == model.enlargedSize;
+            });
+        QVERIFY2(inMain, qPrintable(model.pid + "&" + model.vid));
+    }
+    QCOMPARE(int(subHeadModels().size()), 2);
+}
+
+QTEST_GUILESS_MAIN(TestCameraSelection)
+#include "tst_cameraselection.moc"

@@ -3,7 +3,9 @@
 #include "views/viewlinks.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPixmap>
+#include <QPointingDevice>
 #include <QtMath>
 #include <QtTest>
 
@@ -24,6 +26,8 @@ private slots:
     void emptyItemSendsNoReport();
     void positionChangeReportsNewPosition_data();
     void positionChangeReportsNewPosition();
+    void touchThroughTheScene_data();
+    void touchThroughTheScene();
 
 private:
     std::unique_ptr<QWidget> m_presenter;
@@ -203,6 +207,50 @@ void TestQImageItem::positionChangeReportsNewPosition()
     item->setPos(200, 0);
     // Only the left half of the picture is inside the window.
     QCOMPARE(m_thumb->visibleFrame(), QRect(QPoint(0, 0), QPoint(99, 159)));
+}
+
+void TestQImageItem::touchThroughTheScene_data()
+{
+    QTest::addColumn<QList<QPoint>>("down");
+    QTest::addColumn<QList<QPoint>>("up");
+    QTest::addColumn<float>("scale");
+
+    QTest::newRow("spread 1.5 zooms on lifting")
+        << QList<QPoint>{{300, 300}, {500, 300}} << QList<QPoint>{{250, 300}, {550, 300}} << 1.5f;
+    // No distance to start from: no zoom, and above all no infinite factor.
+    QTest::newRow("fingers down on one spot")
+        << QList<QPoint>{{400, 300}, {400, 300}} << QList<QPoint>{{350, 300}, {450, 300}} << 1.0f;
+}
+
+void TestQImageItem::touchThroughTheScene()
+{
+    QFETCH(QList<QPoint>, down);
+    QFETCH(QList<QPoint>, up);
+    QFETCH(float, scale);
+
+    QGraphicsScene scene(0, 0, 800, 600);
+    auto* item = new QImageItem;
+    item->setPixmap(QPixmap(800, 600));
+    scene.addItem(item);
+    QGraphicsView view(&scene);
+    view.setFrameShape(QFrame::NoFrame);
+    view.resize(800, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    static QPointingDevice* touchScreen = QTest::createTouchDevice();
+    QWidget* viewport = view.viewport();
+    QTest::touchEvent(viewport, touchScreen)
+        .press(0, down[0], viewport)
+        .press(1, down[1], viewport);
+    QTest::touchEvent(viewport, touchScreen).move(0, up[0], viewport).move(1, up[1], viewport);
+    QTest::touchEvent(viewport, touchScreen)
+        .release(0, up[0], viewport)
+        .release(1, up[1], viewport);
+
+    QCOMPARE(item->m_fScale, scale);
+    QVERIFY(item->transform().isAffine());
+    QVERIFY(qIsFinite(item->transform().m11()));
 }
 
 QTEST_MAIN(TestQImageItem)

@@ -19,6 +19,9 @@ public:
     // camera events still arrive.
     bool isWatchingSystem() const;
 
+    // Reports a virtual camera's unplug or replug through every monitor.
+    static void notifyAll(bool added);
+
 signals:
     void cameraAdded();
     void cameraRemoved();

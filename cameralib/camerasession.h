@@ -8,6 +8,8 @@
 // Threads: the public calls are made from the GUI thread unless a comment
 // says otherwise. Frames arrive on the session's capture thread.
 
+#include "cameralib/picturestate.h"
+
 #include <QImage>
 #include <QPointF>
 #include <QSize>
@@ -21,35 +23,6 @@
 class QPainter;
 class QWidget;
 class CameraSessionPrivate;
-
-// How the library presents a camera picture: the preview shows
-// applyPictureState(latestFrame, state), and captures write the same picture.
-struct PictureState
-{
-    // Clockwise quarter turns, 0..3.
-    int quarterTurns = 0;
-    // Digital zoom, 1 = the whole frame; the visible part is 1/zoom of the
-    // frame's width and height around zoomCentre.
-    double zoom = 1.0;
-    // Centre of the visible part as fractions (0..1) of the mirrored frame.
-    QPointF zoomCentre{0.5, 0.5};
-    bool negative = false;
-    bool mirror = false;
-    bool blackWhite = false;
-
-    bool operator==(const PictureState& o) const;
-    bool operator!=(const PictureState& o) const { return !(*this == o); }
-};
-
-// The presented picture: mirror, black-and-white, zoom crop (at the frame's own
-// pixel density, not enlarged), turn, negative. Works on any frame format; the
-// result is Format_BGR888 (Format_Grayscale8 never: black-and-white stays 24-bit).
-QImage applyPictureState(const QImage& frame, const PictureState& state);
-// Maps pixel coordinates of a frame of frameSize to pixel coordinates of
-// applyPictureState's result for that frame.
-QTransform pictureStateTransform(const QSize& frameSize, const PictureState& state);
-// Size of applyPictureState's result for a frame of frameSize.
-QSize presentedSize(const QSize& frameSize, const PictureState& state);
 
 class CameraSession
 {

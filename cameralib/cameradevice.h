@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPair>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+// What a device says about itself. key identifies the physical camera across
+// unplug and replug (its /dev/v4l/by-id name, USB path, or virtual position).
+struct CameraDeviceInfo
+{
+    QString key;
+    QString name;
+    // 4 upper-case hex digits, or empty when unknown.
+    QString vendorId;
+    QString productId;
+};
+
+// One device control. Ids are V4L2 control ids for both device families, so
+// the property numbers and the settings dialog map them in one place.
+struct CameraControlInfo
+{
+    enum class Type
+    {
+        Integer,
+        Boolean,
+        Menu,
+        Button
+    };
+
+    quint32 id = 0;
+    QString name;
+    Type type = Type::Integer;
+    int minimum = 0;
+    int maximum = 0;
+    int step = 1;
+    int defaultValue = 0;
+    int value = 0;
+    // Menu entries (value, label), only for Type::Menu.
+    QList<QPair<int, QString>> menu;
+    bool readOnly = false;
+    // Present but not applicable now (e.g. manual focus while focus is automatic).
+    bool inactive = false;
+};
+
+enum class FrameReadResult
+{
+    Frame,
+    // Nothing within the timeout, or a damaged frame that was skipped.
+    NoFrame,
+    // The device is gone (unplugged); no frame will come again.
+    DeviceGone,
+};
+
+// One camera, real or virtual. Threads: startStream/stopStream on the GUI
+// thread while no readFrame runs; readFrame on the capture thread; the
+// control calls on the GUI thread at any time, also while frames are read.
+class CameraDevice
+{
+public:
+    virtual ~CameraDevice() = default;
+
+    virtual CameraDeviceInfo info() const = 0;
+    // Native resolutions, largest first, never changing for one device.
+    virtual QList<QSize> resolutions() const = 0;
+
+    // Starts streaming at resolutions()[resolution]. On failure returns false
+    // and says why in error.
+    virtual bool startStream(int resolution, QString* error) = 0;
+    // Safe to call when not streaming or after the device is gone.
+    virtual void stopStream() = 0;
+    // Waits up to timeoutMs for the next frame: top-down, Format_BGR888.
+    virtual FrameReadResult readFrame(QImage* frame, int timeoutMs) = 0;
+    // True once the device was found unplugged.
+    virtual bool isGone() const = 0;
+
+    // Every control the device reports, with current values.
+    virtual QList<CameraControlInfo> controls() = 0;
+    virtual std::optional<CameraControlInfo> control(quint32 id) = 0;
+    virtual bool setControl(quint32 id, int value) = 0;
+};

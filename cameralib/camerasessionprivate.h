@@ -1,0 +1,139 @@
+#pragma once
+
+#include "cameralib/cameradevice.h"
+#include "cameralib/cameralib.h"
+#include "cameralib/camerapreviewwidget.h"
+#include "cameralib/camerasession.h"
+
+#include <QPointer>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class QObject;
+
+// The working parts of a CameraSession: the device, the capture thread, the
+// frame hand-over to callback, observers and preview.
+//
+// Threads: the capture thread reads frames and delivers them; everything else
+// runs on the GUI thread. m_deliveryMutex is held while the frame callback and
+// the frame observers run, so that replacing or removing them from another
+// thread waits for a running call to end.
+class CameraSessionPrivate
+{
+public:
+    CameraSessionPrivate(CameraSession* session, int index);
+    ~CameraSessionPrivate();
+
+    int index() const { return m_index; }
+
+    // Device (GUI thread).
+    void attach(std::unique_ptr<CameraDevice> device);
+    // Closes the stream and drops the device.
+    void detach();
+    CameraDevice* device() const { return m_device.get(); }
+    // Attached and not unplugged.
+    bool isPresent() const;
+    QString deviceKey() const;
+
+    // Stream (GUI thread).
+    bool open(QWidget* window, QString* error);
+    void close();
+    bool isStreaming() const { return m_streaming; }
+    void setDefaultResolution(int n) { m_defaultResolution = n; }
+    bool setResolution(int n, QString* error);
+    int currentResolution() const { return m_resolution; }
+
+    // Frame callback: any thread; from inside the callback itself it takes
+    // effect at once without waiting.
+    void setCallback(CameraFrameCallback callback);
+
+    // Preview (GUI thread).
+    void setPreviewWidget(QWidget* widget);
+    QWidget* previewWidget() const { return m_target.data(); }
+    CameraPreviewWidget* previewChild() const { return m_preview.data(); }
+    void setPreviewVisible(bool visible);
+    void setPreviewOverlay(CameraSession::PreviewOverlay overlay);
+    CameraSession::PreviewOverlay previewOverlay() const;
+    void requestPreviewUpdate();
+    // Called by the preview widget.
+    void previewGeometryChanged(const QSize& devicePixels, bool shown);
+    void previewDestroyed(CameraPreviewWidget* preview);
+    struct PreviewPicture
+    {
+        QImage image;
+        QSize frameSize;
+        PictureState state;
+    };
+    PreviewPicture previewPicture() const;
+
+    // Picture state: read on any thread, changed on the GUI thread.
+    PictureState pictureState() const;
+    void changePictureState(const std::function<void(PictureState&)>& change);
+
+    QImage latestFrame() const;
+    QSize frameSize() const;
+
+    int addFrameObserver(CameraSession::FrameObserver observer);
+    void removeFrameObserver(int id);
+    int addStreamStoppedObserver(CameraSession::StreamStoppedObserver observer);
+    void removeStreamStoppedObserver(int id);
+
+private:
+    void startThread();
+    // Stops the capture thread; false when called on it (it ends by itself).
+    bool stopThread();
+    void captureLoop();
+    void deliver(const QImage& frame, qint64 timeUs);
+    void renderPreview(const QImage& frame);
+    void renderPreviewNow();
+    void streamEnded();
+    void finishAfterUnplug();
+    bool onCaptureThread() const;
+
+    CameraSession* const m_session;
+    const int m_index;
+    std::unique_ptr<CameraDevice> m_device;
+    int m_defaultResolution = 0;
+    int m_resolution = 0;
+
+    std::thread m_thread;
+    std::atomic<std::thread::id> m_captureThreadId{};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_streaming{false};
+    // Set once the stream-stopped observers ran for the current stream.
+    std::atomic<bool> m_stopReported{true};
+
+    mutable std::mutex m_frameMutex;
+    QImage m_latest;
+
+    mutable std::mutex m_stateMutex;
+    PictureState m_state;
+
+    std::mutex m_deliveryMutex;
+    CameraFrameCallback m_callback = nullptr;
+    std::vector<unsigned char> m_callbackBuffer;
+    std::map<int, CameraSession::FrameObserver> m_frameObservers;
+    std::atomic<int> m_nextObserverId{1};
+
+    // Recursive: a stopped-observer may remove itself.
+    std::recursive_mutex m_stopObserverMutex;
+    std::map<int, CameraSession::StreamStoppedObserver> m_stopObservers;
+
+    // GUI-thread object that receives the capture thread's repaint requests.
+    std::unique_ptr<QObject> m_notifier;
+    std::atomic<bool> m_updatePending{false};
+    QPointer<QWidget> m_target;
+    QPointer<CameraPreviewWidget> m_preview;
+    bool m_previewVisible = true;
+    CameraSession::PreviewOverlay m_overlay;
+
+    mutable std::mutex m_previewMutex;
+    // Where the capture thread renders to: size in device pixels, 0 = no preview.
+    QSize m_previewBounds;
+    PreviewPicture m_previewPicture;
+};

@@ -1,0 +1,333 @@
+#include "cameralib/deskpage.h"
+
+#include "cameralib/ean13.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <qrencode.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+const char CjkFontFile[] = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+const char CjkFontFileBold[] = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+
+// Loaded by file so the page looks the same whatever fontconfig prefers.
+QString pageFontFamily()
+{
+    static QString family;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const int id = QFontDatabase::addApplicationFont(QLatin1String(CjkFontFile));
+        QFontDatabase::addApplicationFont(QLatin1String(CjkFontFileBold));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        for (const QString& f : families) {
+            if (f.contains(QLatin1String("SC"))) {
+                family = f;
+                break;
+            }
+        }
+        if (family.isEmpty() && !families.isEmpty())
+            family = families.first();
+        if (family.isEmpty())
+            family = QStringLiteral("Noto Sans CJK SC");
+    });
+    return family;
+}
+
+QFont pageFont(double pixelSize, bool bold = false)
+{
+    QFont font(pageFontFamily());
+    font.setPixelSize(std::max(4, int(std::lround(pixelSize))));
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+// Wood: warm base colour with long grain streaks and darker corners.
+QImage woodDesk(const QSize& size)
+{
+    const int w = size.width();
+    const int h = size.height();
+    cv::RNG rng(20261212);
+    cv::Mat grain(std::max(2, h / 6), std::max(2, w / 90), CV_32F);
+    rng.fill(grain, cv::RNG::UNIFORM, -1.0, 1.0);
+    cv::resize(grain, grain, cv::Size(w, h), 0, 0, cv::INTER_CUBIC);
+    cv::Mat fine(std::max(2, h / 2), std::max(2, w / 12), CV_32F);
+    rng.fill(fine, cv::RNG::UNIFORM, -1.0, 1.0);
+    cv::resize(fine, fine, cv::Size(w, h), 0, 0, cv::INTER_LINEAR);
+    QImage desk(size, QImage::Format_BGR888);
+    const double cx = w / 2.0;
+    const double cy = h / 2.0;
+    const double r2 = cx * cx + cy * cy;
+    for (int y = 0; y < h; ++y) {
+        uchar* row = desk.scanLine(y);
+        const float* g = grain.ptr<float>(y);
+        const float* f = fine.ptr<float>(y);
+        for (int x = 0; x < w; ++x) {
+            const double d2 = ((x - cx) * (x - cx) + (y - cy) * (y - cy)) / r2;
+            const double light = 1.0 - 0.28 * d2;
+            const double v = light * (1.0 + 0.10 * g[x] + 0.04 * f[x]);
+            row[3 * x + 0] = uchar(std::clamp(74.0 * v, 0.0, 255.0));
+            row[3 * x + 1] = uchar(std::clamp(116.0 * v, 0.0, 255.0));
+            row[3 * x + 2] = uchar(std::clamp(160.0 * v, 0.0, 255.0));
+        }
+    }
+    return desk;
+}
+
+void drawQrCode(QPainter& p, const QRectF& area, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    QRcode* qr = QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+    if (!qr)
+        return;
+    const int quiet = 4;
+    const int n = qr->width + 2 * quiet;
+    const double module = std::min(area.width(), area.height()) / n;
+    const QPointF origin = area.topLeft() + QPointF(quiet * module, quiet * module);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(18, 18, 22));
+    QPainterPath path;
+    for (int y = 0; y < qr->width; ++y)
+        for (int x = 0; x < qr->width; ++x)
+            if (qr->data[y * qr->width + x] & 1)
+                path.addRect(
+                    QRectF(origin.x() + x * module, origin.y() + y * module, module, module));
+    path.setFillRule(Qt::WindingFill);
+    p.drawPath(path);
+    QRcode_free(qr);
+}
+
+void drawBarcode(QPainter& p, const QRectF& area, const QString& digits)
+{
+    const QString modules = Ean13::modules(digits);
+    if (modules.isEmpty())
+        return;
+    // 11 quiet modules left of the code (the first digit is printed there), 7 right.
+    const double module = area.width() / (modules.size() + 18);
+    const double left = area.left() + 11 * module;
+    const QFont font = pageFont(module * 9);
+    const double textHeight = QFontMetricsF(font).height();
+    const double barHeight = area.height() - textHeight;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(18, 18, 22));
+    QPainterPath bars;
+    for (int i = 0; i < modules.size(); ++i) {
+        if (modules.at(i) != QLatin1Char('1'))
+            continue;
+        const bool guard = i < 3 || (i >= 45 && i < 50) || i >= 92;
+        const double h = guard ? barHeight + textHeight * 0.5 : barHeight;
+        bars.addRect(QRectF(left + i * module, area.top(), module, h));
+    }
+    bars.setFillRule(Qt::WindingFill);
+    p.drawPath(bars);
+    p.setFont(font);
+    p.setPen(QColor(18, 18, 22));
+    const double textTop = area.top() + barHeight;
+    p.drawText(QRectF(area.left(), textTop, 10 * module, textHeight), Qt::AlignCenter,
+               digits.left(1));
+    p.drawText(QRectF(left + 3 * module, textTop, 42 * module, textHeight), Qt::AlignCenter,
+               digits.mid(1, 6));
+    p.drawText(QRectF(left + 50 * module, textTop, 42 * module, textHeight), Qt::AlignCenter,
+               digits.mid(7, 6));
+}
+
+void drawPage(QPainter& p, const QRectF& page)
+{
+    const double pw = page.width();
+    const double ph = page.height();
+    const double margin = 0.08 * pw;
+    const double inner = pw - 2 * margin;
+
+    // Soft shadow, then the sheet.
+    p.setPen(Qt::NoPen);
+    for (int i = 6; i >= 1; --i) {
+        p.setBrush(QColor(30, 18, 8, 14));
+        p.drawRoundedRect(
+            page.translated(0.004 * pw, 0.006 * ph)
+                .adjusted(-i * 0.003 * pw, -i * 0.003 * pw, i * 0.003 * pw, i * 0.003 * pw),
+            0.01 * pw, 0.01 * pw);
+    }
+    QLinearGradient paper(page.topLeft(), page.bottomRight());
+    paper.setColorAt(0, QColor(250, 249, 244));
+    paper.setColorAt(1, QColor(236, 234, 226));
+    p.setBrush(paper);
+    p.drawRect(page);
+
+    const QColor ink(24, 24, 30);
+    double y = page.top() + margin;
+    const QStringList lines = DeskPage::textLines();
+
+    // Title, then a rule.
+    QFont title = pageFont(0.040 * ph, true);
+    p.setFont(title);
+    p.setPen(ink);
+    QFontMetricsF tm(title);
+    p.drawText(QPointF(page.left() + margin, y + tm.ascent()), lines.first());
+    y += tm.height() * 1.25;
+    p.setPen(QPen(ink, std::max(1.0, 0.002 * ph)));
+    p.drawLine(QPointF(page.left() + margin, y), QPointF(page.right() - margin, y));
+    y += 0.025 * ph;
+
+    // Body: one size for all lines, the largest that fits the width.
+    double size = 0.031 * ph;
+    for (int i = 1; i < lines.size(); ++i) {
+        const double w = QFontMetricsF(pageFont(size)).horizontalAdvance(lines.at(i));
+        if (w > inner)
+            size *= inner / w;
+    }
+    const QFont body = pageFont(size);
+    const QFontMetricsF bm(body);
+    p.setFont(body);
+    p.setPen(ink);
+    for (int i = 1; i < lines.size(); ++i) {
+        if (lines.at(i).isEmpty()) {
+            y += bm.height() * 0.6;
+            continue;
+        }
+        p.drawText(QPointF(page.left() + margin, y + bm.ascent()), lines.at(i));
+        y += bm.height() * 1.45;
+    }
+
+    // Codes along the bottom: QR left, bar code right.
+    const double codeTop = page.bottom() - margin - 0.30 * pw;
+    drawQrCode(p, QRectF(page.left() + margin - 0.02 * pw, codeTop, 0.30 * pw, 0.30 * pw),
+               DeskPage::qrText());
+    const double barWidth = 0.44 * pw;
+    drawBarcode(p,
+                QRectF(page.right() - margin - barWidth, codeTop + 0.06 * pw, barWidth, 0.22 * pw),
+                DeskPage::barcodeDigits());
+}
+
+double sideSpace(const QSize& size)
+{
+    return (size.width() - DeskPage::pageRect(size).width()) / 2;
+}
+
+} // namespace
+
+QString DeskPage::qrText()
+{
+    return QStringLiteral("https://www.example.com/lesson/12");
+}
+
+QString DeskPage::barcodeDigits()
+{
+    return QStringLiteral("6901234567892");
+}
+
+QStringList DeskPage::textLines()
+{
+    return {
+        QStringLiteral("课堂笔记 Lesson Notes"),
+        QStringLiteral("一、高拍仪把桌上的文件投到大屏幕上。"),
+        QStringLiteral("二、请把纸张放平，文字朝上。"),
+        QStringLiteral("三、本页用于检验文字识别和条码识别。"),
+        QString(),
+        QStringLiteral("1. The camera shows this page on screen."),
+        QStringLiteral("2. Keep the paper flat, text facing up."),
+        QStringLiteral("3. This page tests text and code reading."),
+        QString(),
+        QStringLiteral("作业：阅读第十二课并完成练习。"),
+        QStringLiteral("Homework: read lesson 12 and do the exercises."),
+    };
+}
+
+QRectF DeskPage::pageRect(const QSize& size)
+{
+    const double sqrt2 = std::sqrt(2.0);
+    double ph = 0.92 * size.height();
+    double pw = ph / sqrt2;
+    if (pw > 0.72 * size.width()) {
+        pw = 0.72 * size.width();
+        ph = pw * sqrt2;
+    }
+    return QRectF((size.width() - pw) / 2, (size.height() - ph) / 2, pw, ph);
+}
+
+QRect DeskPage::markerRect(const QSize& size)
+{
+    const double space = sideSpace(size);
+    const int side = std::max(2, int(std::min(0.35 * space, 0.1 * size.height())));
+    return QRect(int((space - side) / 2), int(0.18 * size.height()), side, side);
+}
+
+QRect DeskPage::clockRect(const QSize& size)
+{
+    const double space = sideSpace(size);
+    const int w = std::max(8, int(std::min(0.8 * space, 0.2 * size.width())));
+    const int h = std::max(4, int(w * 0.42));
+    const int x = size.width() - int(space) + int((space - w) / 2);
+    const int y = std::min(int(0.70 * size.height()), size.height() - h);
+    return QRect(x, y, w, h);
+}
+
+QImage DeskPage::render(const QSize& size)
+{
+    QImage canvas = woodDesk(size).convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF page = pageRect(size);
+        p.translate(page.center());
+        p.rotate(PageAngle);
+        p.translate(-page.center());
+        drawPage(p, page);
+        p.resetTransform();
+
+        const QRect marker = markerRect(size);
+        p.fillRect(marker, QColor(255, 0, 0));
+
+        // The clock's case; drawClock() fills its display.
+        const QRect clock = clockRect(size);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 30, 22, 90));
+        p.drawRoundedRect(QRectF(clock).translated(0.02 * clock.width(), 0.05 * clock.height()),
+                          clock.height() * 0.12, clock.height() * 0.12);
+        p.setBrush(QColor(34, 34, 38));
+        p.drawRoundedRect(clock, clock.height() * 0.12, clock.height() * 0.12);
+    }
+    return canvas.convertToFormat(QImage::Format_BGR888);
+}
+
+void DeskPage::drawClock(QImage* frame, const QDateTime& time, quint64 frameNumber)
+{
+    const QRect clock = clockRect(frame->size()) & frame->rect();
+    if (clock.isEmpty())
+        return;
+    const QRect display = clock.adjusted(clock.width() / 14, clock.height() / 7,
+                                         -clock.width() / 14, -clock.height() / 7);
+    QImage face(display.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&face);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.fillRect(face.rect(), QColor(16, 30, 22));
+        QFont big = pageFont(display.height() * 0.50, true);
+        p.setFont(big);
+        p.setPen(QColor(120, 255, 150));
+        const QRect top(0, 0, face.width(), int(face.height() * 0.62));
+        p.drawText(top, Qt::AlignCenter, time.toString(QStringLiteral("HH:mm:ss.zzz")));
+        p.setFont(pageFont(display.height() * 0.24));
+        p.drawText(QRect(0, top.height(), face.width(), face.height() - top.height()),
+                   Qt::AlignCenter,
+                   QStringLiteral("%1  #%2")
+                       .arg(time.toString(QStringLiteral("yyyy-MM-dd")))
+                       .arg(frameNumber));
+    }
+    const QImage bgr = face.convertToFormat(QImage::Format_BGR888);
+    for (int y = 0; y < bgr.height(); ++y)
+        std::copy_n(bgr.constScanLine(y), bgr.width() * 3,
+                    frame->scanLine(display.top() + y) + display.left() * 3);
+}

@@ -1,0 +1,325 @@
+#include "cameralib/virtualcamera.h"
+
+#include "cameralib/deskpage.h"
+#include "cameralib/picturestate.h"
+#include "cameralib/videofilesource.h"
+#include "cameralib/virtualcameraoptics.h"
+
+#include <QImageReader>
+#include <QMap>
+#include <QPainter>
+
+#include <linux/videodev2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+CameraControlInfo integerControl(quint32 id, const char* name, int min, int max, int step, int def)
+{
+    CameraControlInfo c;
+    c.id = id;
+    c.name = QLatin1String(name);
+    c.type = CameraControlInfo::Type::Integer;
+    c.minimum = min;
+    c.maximum = max;
+    c.step = step;
+    c.defaultValue = def;
+    c.value = def;
+    return c;
+}
+
+CameraControlInfo booleanControl(quint32 id, const char* name, bool def)
+{
+    CameraControlInfo c = integerControl(id, name, 0, 1, 1, def ? 1 : 0);
+    c.type = CameraControlInfo::Type::Boolean;
+    return c;
+}
+
+// The same controls, ranges and names as a typical UVC document camera.
+std::vector<CameraControlInfo> initialControls()
+{
+    return {
+        integerControl(V4L2_CID_BRIGHTNESS, "Brightness", -64, 64, 1, 0),
+        integerControl(V4L2_CID_CONTRAST, "Contrast", 0, 100, 1, 50),
+        integerControl(V4L2_CID_SATURATION, "Saturation", 0, 128, 1, 64),
+        integerControl(V4L2_CID_GAMMA, "Gamma", 72, 500, 1, 100),
+        booleanControl(V4L2_CID_AUTO_WHITE_BALANCE, "White Balance, Automatic", true),
+        integerControl(V4L2_CID_WHITE_BALANCE_TEMPERATURE, "White Balance Temperature", 2800, 6500,
+                       10, 4600),
+        booleanControl(V4L2_CID_FOCUS_AUTO, "Focus, Automatic Continuous", true),
+        integerControl(V4L2_CID_FOCUS_ABSOLUTE, "Focus, Absolute", 0, VirtualCamera::FocusMax, 1,
+                       VirtualCamera::FocusSharp),
+        integerControl(V4L2_CID_ZOOM_ABSOLUTE, "Zoom, Absolute", 1, VirtualCamera::ZoomMax, 1, 1),
+    };
+}
+
+// Pages take a moment to draw at 4K; cameras and restarts share them.
+QImage cachedPage(const QSize& size)
+{
+    static std::mutex mutex;
+    static QMap<QPair<int, int>, QImage> pages;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto key = qMakePair(size.width(), size.height());
+    auto it = pages.find(key);
+    if (it != pages.end())
+        return *it;
+    if (pages.size() >= 4)
+        pages.clear();
+    const QImage page = DeskPage::render(size);
+    pages.insert(key, page);
+    return page;
+}
+
+QImage fitOnBlack(const QImage& picture, const QSize& size)
+{
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(Qt::black);
+    {
+        QPainter p(&out);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(fitRect(QSizeF(picture.size()), QSizeF(size)), picture);
+    }
+    return out.convertToFormat(QImage::Format_BGR888);
+}
+
+} // namespace
+
+VirtualCamera::VirtualCamera(const VirtualCameraSpec& spec, int position)
+    : m_spec(spec), m_info{keyFor(position, spec.role),
+                           QStringLiteral("Virtual camera %1 (%2)")
+                               .arg(position + 1)
+                               .arg(VirtualCameraConfig::roleName(spec.role)),
+                           VirtualCameraConfig::vendorId(spec.role),
+                           VirtualCameraConfig::productId(spec.role)},
+      m_controls(initialControls())
+{}
+
+VirtualCamera::~VirtualCamera() = default;
+
+QString VirtualCamera::keyFor(int position, VirtualCameraRole role)
+{
+    return QStringLiteral("virtual:%1:%2").arg(position).arg(VirtualCameraConfig::roleName(role));
+}
+
+CameraDeviceInfo VirtualCamera::info() const
+{
+    return m_info;
+}
+
+QList<QSize> VirtualCamera::resolutions() const
+{
+    return m_spec.resolutions;
+}
+
+bool VirtualCamera::startStream(int resolution, QString* error)
+{
+    if (m_gone) {
+        *error = QStringLiteral("the camera is unplugged");
+        return false;
+    }
+    if (resolution < 0 || resolution >= m_spec.resolutions.size()) {
+        *error = QStringLiteral("no resolution %1").arg(resolution);
+        return false;
+    }
+    m_size = m_spec.resolutions.at(resolution);
+    m_page = QImage();
+    m_pool.clear();
+    m_fittedPicture = QImage();
+    m_video.reset();
+    if (m_spec.source.isEmpty()) {
+        m_page = cachedPage(m_size);
+    } else {
+        if (m_sourcePicture.isNull() && QImageReader(m_spec.source).canRead())
+            m_sourcePicture = QImageReader(m_spec.source).read();
+        if (!m_sourcePicture.isNull()) {
+            m_fittedPicture = fitOnBlack(m_sourcePicture, m_size);
+        } else {
+            auto video = std::make_unique<VideoFileSource>();
+            if (!video->open(m_spec.source, error))
+                return false;
+            m_video = std::move(video);
+        }
+    }
+    m_interval = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::microseconds(1000000 / std::max(1, m_spec.fps)));
+    m_next = Clock::now();
+    m_videoStart = m_next;
+    m_streaming = true;
+    return true;
+}
+
+void VirtualCamera::stopStream()
+{
+    m_streaming = false;
+    m_video.reset();
+    m_pool.clear();
+}
+
+FrameReadResult VirtualCamera::readFrame(QImage* frame, int timeoutMs)
+{
+    if (m_gone)
+        return FrameReadResult::DeviceGone;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (!m_streaming) {
+        std::unique_lock<std::mutex> lock(m_wakeMutex);
+        m_wake.wait_until(lock, deadline, [this] { return m_gone.load(); });
+        return m_gone ? FrameReadResult::DeviceGone : FrameReadResult::NoFrame;
+    }
+    {
+        std::unique_lock<std::mutex> lock(m_wakeMutex);
+        m_wake.wait_until(lock, std::min(deadline, m_next), [this] { return m_gone.load(); });
+    }
+    if (m_gone)
+        return FrameReadResult::DeviceGone;
+    const auto now = Clock::now();
+    if (now < m_next)
+        return FrameReadResult::NoFrame;
+    // Keep the rhythm, but never hurry to catch up after a stall.
+    m_next += m_interval;
+    if (m_next < now)
+        m_next = now + m_interval;
+
+    const QImage picture = nextPicture(QDateTime::currentDateTime());
+    if (picture.isNull())
+        return FrameReadResult::NoFrame;
+    settleFocus();
+
+    VirtualCameraOptics::Settings s;
+    {
+        std::lock_guard<std::mutex> lock(m_controlMutex);
+        const int zoom = value(V4L2_CID_ZOOM_ABSOLUTE);
+        s.zoom = 1.0 + (zoom - 1) * (ZoomMaxFactor - 1.0) / (ZoomMax - 1);
+        s.blurSigma =
+            std::abs(value(V4L2_CID_FOCUS_ABSOLUTE) - FocusSharp) * m_size.width() / 60000.0;
+        s.brightness = value(V4L2_CID_BRIGHTNESS) * 2;
+        s.contrast = value(V4L2_CID_CONTRAST) / 50.0;
+        s.gamma = value(V4L2_CID_GAMMA) / 100.0;
+        s.saturation = value(V4L2_CID_SATURATION) / 64.0;
+        if (!value(V4L2_CID_AUTO_WHITE_BALANCE)) {
+            // Telling the camera the light is warmer than it is turns the picture blue.
+            const double t = value(V4L2_CID_WHITE_BALANCE_TEMPERATURE) / 4600.0;
+            s.redGain = std::pow(t, 0.9);
+            s.blueGain = std::pow(1.0 / t, 0.9);
+        }
+    }
+    *frame = VirtualCameraOptics::isNeutral(s) ? picture : VirtualCameraOptics::apply(picture, s);
+    ++m_frameNumber;
+    return FrameReadResult::Frame;
+}
+
+QImage VirtualCamera::nextPicture(const QDateTime& now)
+{
+    if (!m_fittedPicture.isNull())
+        return m_fittedPicture;
+    if (m_video) {
+        const double seconds = std::chrono::duration<double>(Clock::now() - m_videoStart).count();
+        return m_video->frameAt(seconds, m_size);
+    }
+    // Reuse a frame nobody holds any more: only the clock's display changes.
+    QImage* slot = nullptr;
+    for (QImage& image : m_pool) {
+        if (image.isDetached()) {
+            slot = &image;
+            break;
+        }
+    }
+    QImage spare;
+    if (!slot) {
+        if (m_pool.size() < 4) {
+            m_pool.push_back(m_page.copy());
+            slot = &m_pool.back();
+        } else {
+            spare = m_page.copy();
+            slot = &spare;
+        }
+    }
+    DeskPage::drawClock(slot, now, m_frameNumber);
+    return *slot;
+}
+
+void VirtualCamera::settleFocus()
+{
+    std::lock_guard<std::mutex> lock(m_controlMutex);
+    if (!value(V4L2_CID_FOCUS_AUTO))
+        return;
+    CameraControlInfo* focus = find(V4L2_CID_FOCUS_ABSOLUTE);
+    const int d = FocusSharp - focus->value;
+    if (d != 0)
+        focus->value += std::abs(d) < 4 ? d : d / 4;
+}
+
+bool VirtualCamera::isGone() const
+{
+    return m_gone;
+}
+
+void VirtualCamera::markGone()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_gone = true;
+    }
+    m_wake.notify_all();
+}
+
+int VirtualCamera::value(quint32 id) const
+{
+    for (const CameraControlInfo& c : m_controls)
+        if (c.id == id)
+            return c.value;
+    return 0;
+}
+
+CameraControlInfo* VirtualCamera::find(quint32 id)
+{
+    for (CameraControlInfo& c : m_controls)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+QList<CameraControlInfo> VirtualCamera::controls()
+{
+    if (m_gone)
+        return {};
+    std::lock_guard<std::mutex> lock(m_controlMutex);
+    QList<CameraControlInfo> list;
+    for (CameraControlInfo c : m_controls) {
+        if (c.id == V4L2_CID_FOCUS_ABSOLUTE)
+            c.inactive = value(V4L2_CID_FOCUS_AUTO) != 0;
+        if (c.id == V4L2_CID_WHITE_BALANCE_TEMPERATURE)
+            c.inactive = value(V4L2_CID_AUTO_WHITE_BALANCE) != 0;
+        list.append(c);
+    }
+    return list;
+}
+
+std::optional<CameraControlInfo> VirtualCamera::control(quint32 id)
+{
+    const QList<CameraControlInfo> all = controls();
+    for (const CameraControlInfo& c : all)
+        if (c.id == id)
+            return c;
+    return std::nullopt;
+}
+
+bool VirtualCamera::setControl(quint32 id, int newValue)
+{
+    if (m_gone)
+        return false;
+    std::lock_guard<std::mutex> lock(m_controlMutex);
+    CameraControlInfo* c = find(id);
+    if (!c)
+        return false;
+    // As a UVC camera: a manual value is refused while its automatic mode runs.
+    if ((id == V4L2_CID_FOCUS_ABSOLUTE && value(V4L2_CID_FOCUS_AUTO)) ||
+        (id == V4L2_CID_WHITE_BALANCE_TEMPERATURE && value(V4L2_CID_AUTO_WHITE_BALANCE)))
+        return false;
+    c->value = std::clamp(newValue, c->minimum, c->maximum);
+    return true;
+}

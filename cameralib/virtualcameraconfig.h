@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+enum class VirtualCameraRole
+{
+    Main,
+    Sub,
+    Other
+};
+
+struct VirtualCameraSpec
+{
+    VirtualCameraRole role = VirtualCameraRole::Main;
+    // A picture or video shown as the desk; empty: the generated desk page.
+    QString source;
+    // Largest first, no duplicates.
+    QList<QSize> resolutions;
+    int fps = 30;
+};
+
+// The DIVAZU_VIRTUAL_CAMERAS grammar: a comma-separated list of entries, each
+// a role (main, sub, other) followed by options ":source=FILE",
+// ":res=WxH|WxH...", ":fps=N" in any order, each at most once.
+class VirtualCameraConfig
+{
+public:
+    static constexpr int MinSide = 16;
+    static constexpr int MaxWidth = 7680;
+    static constexpr int MaxHeight = 4320;
+    static constexpr int MaxFps = 120;
+
+    // Valid entries in order; every malformed entry is left out and described
+    // in errors (one line each).
+    static QList<VirtualCameraSpec> parse(const QString& text, QStringList* errors);
+    static QList<QSize> defaultResolutions();
+    static QString vendorId(VirtualCameraRole role);
+    static QString productId(VirtualCameraRole role);
+    static QString roleName(VirtualCameraRole role);
+};

@@ -1,0 +1,46 @@
+#include "cameralib/virtualcameracontrol.h"
+
+#include "cameralib/camerahotplugmonitor.h"
+#include "cameralib/cameraregistry.h"
+#include "cameralib/camerasession.h"
+#include "cameralib/camerasessionprivate.h"
+#include "cameralib/virtualcamera.h"
+#include "cameralib/virtualcameraplugstate.h"
+
+#include <QHash>
+
+namespace {
+
+// Keys of the cameras pulled out, by the index they had.
+QHash<int, QString>& pulledOut()
+{
+    static QHash<int, QString> keys;
+    return keys;
+}
+
+} // namespace
+
+bool simulateUnplug(int index)
+{
+    CameraSession* session = cameraSession(index);
+    if (!session)
+        return false;
+    auto* camera = dynamic_cast<VirtualCamera*>(session->d()->device());
+    if (!camera || camera->isGone())
+        return false;
+    const QString key = camera->info().key;
+    VirtualCameraPlugState::setUnplugged(key, true);
+    pulledOut().insert(index, key);
+    camera->markGone();
+    CameraHotplugMonitor::notifyAll(false);
+    return true;
+}
+
+bool simulateReplug(int index)
+{
+    if (!pulledOut().contains(index))
+        return false;
+    VirtualCameraPlugState::setUnplugged(pulledOut().take(index), false);
+    CameraHotplugMonitor::notifyAll(true);
+    return true;
+}

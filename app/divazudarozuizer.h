@@ -83,6 +83,8 @@ private:
     void LayoutButtons();
     void StartDrawTool();
     void onWindowMessage(const QByteArray& data);
+    // The hot key's notice: the program's name, version and copyright.
+    void ShowOwnershipNotice();
     QWidget* snapshotWindow() const;
 
     std::unique_ptr<Ui::DivazuDarozuizerClass> ui;

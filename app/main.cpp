@@ -1,0 +1,45 @@
+#include "app/divazudarozuizer.h"
+#include "platform/diagnosticlog.h"
+#include "platform/displayplatform.h"
+#include "platform/singleinstancelock.h"
+#include "resources/divazuresources.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    // Held until the process ends; the kernel releases it however it ends.
+    SingleInstanceLock instance;
+    if (instance.state() == SingleInstanceLock::State::HeldElsewhere)
+        return 0;
+    if (instance.state() == SingleInstanceLock::State::Unavailable) {
+        // Better a second copy than no presenter in front of a class.
+        std::fprintf(stderr, "divazudarozuizer: running without the single-instance lock: %s\n",
+                     qPrintable(instance.errorString()));
+        WriteLog("single-instance lock unavailable: %s", qPrintable(instance.errorString()));
+    }
+
+    preferXcbUnderWayland();
+    QApplication app(argc, argv);
+    divazuInitResources();
+
+    QFile styleSheet(QStringLiteral(":/Resources/images/blue.css"));
+    styleSheet.open(QIODevice::ReadOnly);
+    app.setStyleSheet(QString::fromLatin1(styleSheet.readAll()));
+
+    // Qt's own dialogs in Chinese: the catalogue beside the working folder
+    // first, else the one installed with Qt, wherever the program starts from.
+    QTranslator translator;
+    if (translator.load(QStringLiteral("qt_zh_CN"), QStringLiteral("./")) ||
+        translator.load(QStringLiteral("qt_zh_CN"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&translator);
+
+    DivazuDarozuizer launcher;
+    launcher.show();
+    return app.exec();
+}

@@ -314,11 +314,15 @@ void DeskPage::drawClock(QImage* frame, const QDateTime& time, quint64 frameNumb
         QPainter p(&face);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.fillRect(face.rect(), QColor(16, 30, 22));
-        QFont big = pageFont(display.height() * 0.50, true);
-        p.setFont(big);
+        const QString clockText = time.toString(QStringLiteral("HH:mm:ss.zzz"));
+        double size = display.height() * 0.50;
+        const double wide = QFontMetricsF(pageFont(size, true)).horizontalAdvance(clockText);
+        if (wide > face.width() * 0.92)
+            size *= face.width() * 0.92 / wide;
+        p.setFont(pageFont(size, true));
         p.setPen(QColor(120, 255, 150));
         const QRect top(0, 0, face.width(), int(face.height() * 0.62));
-        p.drawText(top, Qt::AlignCenter, time.toString(QStringLiteral("HH:mm:ss.zzz")));
+        p.drawText(top, Qt::AlignCenter, clockText);
         p.setFont(pageFont(display.height() * 0.24));
         p.drawText(QRect(0, top.height(), face.width(), face.height() - top.height()),
                    Qt::AlignCenter,

@@ -8,13 +8,14 @@ bool CameraModel::matches(const QString& otherPid, const QString& otherVid) cons
            vid.compare(otherVid, Qt::CaseInsensitive) == 0;
 }
 
-// Real heads: UVC document cameras whose sensor allows the enlarged photo.
+// The virtual main head, then real UVC document cameras; a model whose sensor
+// allows it has an enlarged photo size.
 // Entries are PID, VID, enlarged size.
 const std::vector<CameraModel>& mainHeadModels()
 {
     static const std::vector<CameraModel> models = {
-        {QString::fromLatin1(VirtualMainPid), QString::fromLatin1(VirtualMainVid),
-         QSize(4000, 3000)},
+        // The virtual document camera has no enlarged photo: its photos keep the frame size.
+        {QString::fromLatin1(VirtualMainPid), QString::fromLatin1(VirtualMainVid), QSize()},
         {QStringLiteral("3A10"), QStringLiteral("2B16"), QSize(4000, 3000)},
         {QStringLiteral("3A08"), QStringLiteral("2B16"), QSize(3264, 2448)},
         {QStringLiteral("3A05"), QStringLiteral("2B16"), QSize()},

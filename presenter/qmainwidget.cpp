@@ -1,19 +1,725 @@
 #include "presenter/qmainwidget.h"
 
+#include "ui_qmainwidget.h"
+
+#include "app/divazudarozuizer.h"
+#include "camera/cameramodel.h"
+#include "camera/cameraselection.h"
+#include "camera/toolbargeometry.h"
+#include "cameralib/cameralib.h"
+#include "platform/desktoprects.h"
+#include "platform/diagnosticlog.h"
+#include "platform/folders.h"
+#include "platform/noticebox.h"
+#include "platform/privateprofile.h"
+#include "platform/shellopen.h"
+#include "presenter/barcodeaction.h"
+#include "presenter/presenterphoto.h"
+#include "views/compositor.h"
+#include "views/qbottomlayer.h"
+#include "views/qimageitem.h"
+#include "views/qthumbwidget.h"
+#include "views/qtoplayer.h"
+#include "views/qvideoview.h"
+#include "views/viewlinks.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QToolTip>
+#include <cstdlib>
+#include <limits>
+
 QMainWidget* g_pMainWidget = nullptr;
 
-QMainWidget::QMainWidget(QWidget* parent) : QWidget(parent)
+namespace {
+
+constexpr int ZoomTimerMs = 200;
+constexpr int ZoomLabelTicks = 6;
+constexpr int AutoFocusDelayMs = 800;
+constexpr const char* ProgramSection = "quelvo";
+
+// The frame callback of the camera library: runs on its capture thread.
+void VideoCallback(unsigned char* data, int width, int height, void* /*reserved*/)
 {
+    if (QMainWidget* presenter = g_pMainWidget)
+        presenter->onCameraFrame(data, width, height);
+}
+
+QColor backgroundColorFor(int index)
+{
+    switch (index) {
+    case 1:
+        return QColor(0, 0, 0);
+    case 2:
+        return QColor(160, 160, 160);
+    default:
+        return QColor(9, 96, 57);
+    }
+}
+
+// The C library's decimal conversion (optional sign, digits, anything else
+// ends it), without its undefined overflow.
+int decimalValue(const QByteArray& text)
+{
+    const long value = std::strtol(text.constData(), nullptr, 10);
+    if (value > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (value < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
+QByteArray localBytes(const QString& text)
+{
+    return text.toLocal8Bit();
+}
+
+struct ToolButton
+{
+    QPushButton* Ui::QMainWidget::*button;
+    const char* icon;
+    const char* tooltip;
+};
+
+// Left to right; the resolution box stands between Focus and RotLeft.
+constexpr ToolButton ToolButtons[ToolbarGeometry::ButtonCount] = {
+    {&Ui::QMainWidget::pushButtonAF, "af.png", "自动对焦"},
+    {&Ui::QMainWidget::pushButtonSettings, "settings.png", "设置"},
+    {&Ui::QMainWidget::pushButtonRealSize, "11.png", "实际大小"},
+    {&Ui::QMainWidget::pushButtonFitSize, "fitsrn.png", "全屏"},
+    {&Ui::QMainWidget::pushButtonZoomIn, "zoomin.png", "放大"},
+    {&Ui::QMainWidget::pushButtonZoomOut, "zoomout.png", "缩小"},
+    {&Ui::QMainWidget::pushButtonFocus, "focus.png", "光学变焦"},
+    {&Ui::QMainWidget::pushButtonRotLeft, "rotleft.png", "左转"},
+    {&Ui::QMainWidget::pushButtonRotRight, "rotright.png", "右转"},
+    {&Ui::QMainWidget::pushButtonComp, "comp.png", "同屏对比"},
+    {&Ui::QMainWidget::pushButtonCapture, "cap.png", "拍照"},
+    {&Ui::QMainWidget::pushButtonRecord, "videoprop.png", "视频属性"},
+    {&Ui::QMainWidget::pushButtonLock, "lock.png", "冻结"},
+    {&Ui::QMainWidget::pushButtonFullSrn, "full.png", "最大化"},
+    {&Ui::QMainWidget::pushButtonMin, "T.png", "文本模式"},
+    {&Ui::QMainWidget::pushButtonReadBar, "barcode.png", "二维码识别"},
+    {&Ui::QMainWidget::pushButtonSpotlight, "spotlight.png", "聚光灯"},
+    {&Ui::QMainWidget::pushButtonNegative, "negative.png", "负片"},
+};
+
+QIcon toolIcon(const char* file)
+{
+    return QIcon(QStringLiteral(":/Resources/images/") + QLatin1String(file));
+}
+
+} // namespace
+
+QMainWidget::QMainWidget(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::QMainWidget>())
+{
+    // Frames and the other windows find the presenter through this pointer:
+    // it must be set before any camera is opened.
     g_pMainWidget = this;
+    ui->setupUi(this);
+    setWindowTitle(QString::fromLocal8Bit("ZedaZodid"));
+    m_nComboHeight = ui->comboBoxRes->height();
+
+    const QString conf = programConfPath();
+    const QString rotateText = QString::fromLocal8Bit(
+        PrivateProfile::readString(conf, "Rotate", "value", QByteArray(), 1000));
+    setBackgroundIndex(
+        decimalValue(PrivateProfile::readString(conf, ProgramSection, "bkclr", QByteArray(), 20)));
+
+    QRect available;
+    GetDesktopRects(&available);
+    const int w = available.width();
+    const int h = available.height();
+    WriteLog("deskRect.width() = %d deskRect.height() = %d", w, h);
+    const int panelHeight = toolbarPanelHeight(h);
+    WriteLog("resize to %d", panelHeight);
+    ui->widgetPanel->setMinimumSize(ui->widgetPanel->minimumWidth(), panelHeight);
+
+    buildScene();
+
+    // The spotlight layers cover the live area; where no compositor blends
+    // top-level windows they are children laid over the presenter.
+    QWidget* overlay = overlayParent(this);
+    m_pBottomLayer = new QBottomLayer(overlay);
+    m_pTopLayer = new QTopLayer(overlay);
+    m_pTopLayer->setBottomLayer(m_pBottomLayer);
+    for (QWidget* layer : {static_cast<QWidget*>(m_pBottomLayer.data()),
+                           static_cast<QWidget*>(m_pTopLayer.data())}) {
+        layer->resize(w, h - 60);
+        layer->move(0, 0);
+        layer->hide();
+    }
+
+    openCameras(rotateText);
+
+    m_nTimerId = startTimer(ZoomTimerMs);
+    setWindowIcon(QIcon(programDirectory() + QStringLiteral("res/logo.png")));
+    connectToolbar();
 }
 
 QMainWidget::~QMainWidget()
 {
+    WriteLog("~QMainWidget()");
+    // No frame may arrive once the members it touches start to go.
+    fnSetVideoCB(m_iMainIndex, nullptr);
+    if (m_bSwapped)
+        fnSetVideoCB(m_iSubIndex, nullptr);
+    fnCloseCamera(m_iMainIndex);
+    if (m_nTimerId)
+        killTimer(m_nTimerId);
+    PrivateProfile::writeString(programConfPath(), ProgramSection, "bkclr",
+                                QByteArray::number(m_nBkClr));
+
+    ViewLinks& links = viewLinks();
+    links = ViewLinks();
+    if (m_pVideoView)
+        m_pVideoView->setLiveItem(nullptr);
+    delete m_pBottomLayer.data();
+    delete m_pTopLayer.data();
     if (g_pMainWidget == this)
         g_pMainWidget = nullptr;
 }
 
 QWidget* QMainWidget::snapshotWindow() const
 {
-    return nullptr;
+    return m_pSnapWidget;
+}
+
+void QMainWidget::buildScene()
+{
+    m_pScene = new QGraphicsScene(this);
+    m_pScene->setSceneRect(ui->widget->rect());
+    m_pScene->setItemIndexMethod(QGraphicsScene::NoIndex);
+
+    m_pImageItem = new QImageItem();
+    m_pImageItem->setFlags(QGraphicsItem::ItemIsMovable |
+                           QGraphicsItem::ItemSendsScenePositionChanges);
+    m_pImageItem->setTransformationMode(Qt::SmoothTransformation);
+    m_pScene->addItem(m_pImageItem);
+
+    m_pZoomLabel = new QGraphicsTextItem();
+    m_pZoomLabel->setDefaultTextColor(QColor(200, 28, 32));
+    QFont font(QStringLiteral("黑体"), 30);
+    font.setWeight(QFont::Light);
+    m_pZoomLabel->setFont(font);
+    m_pZoomLabel->setZValue(1);
+    m_pZoomLabel->hide();
+    m_pScene->addItem(m_pZoomLabel);
+
+    ViewLinks& links = viewLinks();
+    links.presenter = [] { return static_cast<QWidget*>(g_pMainWidget); };
+    links.thumbWidget = []() -> QThumbWidget* {
+        return g_pVisualizer ? g_pVisualizer->m_pThumbWidget.data() : nullptr;
+    };
+    links.showZoom = [](float scale) {
+        if (g_pMainWidget)
+            g_pMainWidget->ShowZoomLabel(scale);
+    };
+    links.lockScreen = [] {
+        if (g_pVisualizer && g_pVisualizer->m_pLockLabel)
+            g_pVisualizer->m_pLockLabel->show();
+    };
+
+    m_pVideoView = new QVideoView(ui->widget);
+    m_pVideoView->setLiveItem(m_pImageItem);
+    m_pVideoView->setBackgroundBrush(m_bkColor);
+    m_pVideoView->setScene(m_pScene);
+    m_pVideoView->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    m_pVideoView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pVideoView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pVideoView->resize(ui->widget->size());
+    m_pVideoView->move(0, 0);
+    m_pVideoView->show();
+}
+
+void QMainWidget::openCameras(const QString& rotateText)
+{
+    fnInit();
+    m_nCameraCount = fnGetCameraCount();
+    WriteLog("摄像头个数为%d", m_nCameraCount);
+
+    std::vector<CameraIds> cameras;
+    for (int i = 0; i < m_nCameraCount; ++i)
+        cameras.push_back({fnGetCameraPID(i), fnGetCameraVID(i)});
+
+    const MainHead main = findMainHead(cameras, mainHeadModels(), rotateText);
+    m_iMainIndex = main.index;
+    m_enlargedSize = main.enlargedSize;
+    if (main.index >= 0)
+        m_nConfiguredRotation = main.configuredRotation;
+
+    const SubHead sub = findSubHead(cameras, m_iMainIndex, subHeadModels());
+    m_iSubIndex = sub.index;
+    if (sub.index >= 0) {
+        const QByteArray pid = localBytes(cameras[std::size_t(sub.index)].pid);
+        const QByteArray vid = localBytes(cameras[std::size_t(sub.index)].vid);
+        WriteLog("副头pid=%s, vid=%s (%d)", pid.constData(), vid.constData(), sub.kind);
+    }
+    WriteLog("主头索引为: %d, 副头索引为: %d", m_iMainIndex, m_iSubIndex);
+
+    if (m_iMainIndex >= 0) {
+        fnSetDefaultResolution(m_iMainIndex, 0);
+        WriteLog("启动摄像头%d预览", m_iMainIndex);
+        fnOpenCamera(m_iMainIndex, snapshotWindow());
+        WriteLog("设置视频回调");
+        fnSetVideoCB(m_iMainIndex, VideoCallback);
+        RefillResolutionList();
+    } else {
+        showNotice(QStringLiteral("请连接设备!"), QString(), this);
+    }
+    fnSetCameraProp(m_iMainIndex, 4, CameraControlFocus, true);
+}
+
+void QMainWidget::connectToolbar()
+{
+    connect(this, &QMainWidget::frameChange, this, &QMainWidget::OnFrameChange);
+    connect(ui->pushButtonAF, &QPushButton::clicked, this, &QMainWidget::onAutoFocus);
+    connect(ui->pushButtonSettings, &QPushButton::clicked, this, &QMainWidget::onSettings);
+    connect(ui->pushButtonRealSize, &QPushButton::clicked, this, &QMainWidget::OnShowRealSize);
+    connect(ui->pushButtonFitSize, &QPushButton::clicked, this, &QMainWidget::OnShowFitSize);
+    connect(ui->pushButtonZoomIn, &QPushButton::clicked, this, &QMainWidget::OnZoomIn);
+    connect(ui->pushButtonZoomOut, &QPushButton::clicked, this, &QMainWidget::OnZoomOut);
+    connect(ui->pushButtonFocus, &QPushButton::clicked, this, &QMainWidget::onToggleFocus);
+    connect(ui->comboBoxRes, &QComboBox::currentIndexChanged, this,
+            &QMainWidget::onResolutionChange);
+    connect(ui->pushButtonRotLeft, &QPushButton::clicked, this, &QMainWidget::rotateLeft);
+    connect(ui->pushButtonRotRight, &QPushButton::clicked, this, &QMainWidget::rotateRight);
+    connect(ui->pushButtonComp, &QPushButton::clicked, this, &QMainWidget::onCompare);
+    connect(ui->pushButtonCapture, &QPushButton::clicked, this, &QMainWidget::onCapture);
+    connect(ui->pushButtonRecord, &QPushButton::clicked, this, &QMainWidget::onRecord);
+    connect(ui->pushButtonLock, &QPushButton::clicked, this, &QMainWidget::OnLock);
+    connect(ui->pushButtonFullSrn, &QPushButton::clicked, this, &QMainWidget::OnFullSrn);
+    connect(ui->pushButtonMin, &QPushButton::clicked, this, &QMainWidget::onMin);
+    connect(ui->pushButtonReadBar, &QPushButton::clicked, this, &QMainWidget::onReadBarcode);
+    connect(ui->pushButtonSpotlight, &QPushButton::clicked, this, &QMainWidget::onSpotlight);
+    connect(ui->pushButtonNegative, &QPushButton::clicked, this, &QMainWidget::onNegative);
+    connect(ui->pushButtonSubCam, &QPushButton::clicked, this, &QMainWidget::onSubCam);
+    connect(ui->pushButtonSwitch, &QPushButton::clicked, this, &QMainWidget::onSwitch);
+}
+
+void QMainWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QRect area = ui->widget->rect();
+    m_pScene->setSceneRect(area);
+    m_pVideoView->resize(area.size());
+    m_pZoomLabel->setPos(area.width() / 2 - 80, area.height() / 2 - 20);
+    layoutToolbar();
+}
+
+void QMainWidget::layoutToolbar()
+{
+    const ToolbarGeometry g = toolbarGeometry(ui->widgetPanel->width(), ui->widgetPanel->height());
+    WriteLog("m_nIconSize = %d m_nButtonSize = %d", g.iconSize, g.buttonSize);
+    if (!g.halved)
+        ui->comboBoxRes->resize(3 * g.buttonSize, 2 * m_nComboHeight);
+    for (int i = 0; i < ToolbarGeometry::ButtonCount; ++i)
+        (ui.get()->*ToolButtons[i].button)->move(g.buttons[std::size_t(i)]);
+    ui->comboBoxRes->move(g.combo);
+    applyButtonLooks(g.iconSize, g.buttonSize);
+}
+
+void QMainWidget::applyButtonLooks(int iconSize, int buttonSize)
+{
+    for (const ToolButton& tool : ToolButtons) {
+        QPushButton* button = ui.get()->*tool.button;
+        button->setIcon(toolIcon(tool.icon));
+        button->setIconSize(QSize(iconSize, iconSize));
+        button->setFlat(true);
+        button->setFixedSize(buttonSize, buttonSize);
+        button->setText(QString());
+        button->setToolTip(QString::fromLocal8Bit(tool.tooltip));
+    }
+    ui->pushButtonMin->setAttribute(Qt::WA_AlwaysShowToolTips);
+    ui->pushButtonSubCam->hide();
+    ui->pushButtonSwitch->hide();
+    ui->pushButtonOpenFolder->hide();
+}
+
+void QMainWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (g_pVisualizer && g_pVisualizer->m_pThumbWidget)
+        g_pVisualizer->m_pThumbWidget->show();
+}
+
+void QMainWidget::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (g_pVisualizer && g_pVisualizer->m_pThumbWidget)
+        g_pVisualizer->m_pThumbWidget->hide();
+}
+
+void QMainWidget::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_nTimerId) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    if (m_nZoomCountdown > 0) {
+        m_pZoomLabel->show();
+        --m_nZoomCountdown;
+    } else {
+        m_pZoomLabel->hide();
+    }
+}
+
+void QMainWidget::ShowZoomLabel(float scale)
+{
+    m_pZoomLabel->setPlainText(::zoomLabelText(scale));
+    m_pZoomLabel->show();
+    m_nZoomCountdown = ZoomLabelTicks;
+}
+
+QString QMainWidget::zoomLabelText() const
+{
+    return m_pZoomLabel->toPlainText();
+}
+
+bool QMainWidget::isZoomLabelVisible() const
+{
+    return m_pZoomLabel->isVisible();
+}
+
+// --- Frames -----------------------------------------------------------------
+
+void QMainWidget::onCameraFrame(const unsigned char* data, int width, int height)
+{
+    // The size change travels with the frame in the hand-over; the signal only
+    // wakes the GUI thread, at most once until it has taken the frame.
+    if (m_handOver.offer(data, width, height))
+        emit frameChange(false);
+}
+
+void QMainWidget::OnFrameChange(bool sizeChanged)
+{
+    std::optional<HandedFrame> frame = m_handOver.take();
+    if (frame) {
+        sizeChanged = sizeChanged || frame->sizeChanged;
+        m_frameSize = frame->image.size();
+        // Shares the pixels: no copy on the GUI thread.
+        m_pixmap = QPixmap::fromImage(std::move(frame->image));
+        m_pImageItem->setPixmap(m_pixmap);
+        if (g_pVisualizer && g_pVisualizer->m_pThumbWidget)
+            g_pVisualizer->m_pThumbWidget->setPixmap(m_pixmap);
+    }
+    if (m_pixmap.isNull())
+        return;
+    if (sizeChanged)
+        placePicture();
+    if (g_pVisualizer)
+        g_pVisualizer->ForwardFrameToCompare(m_pixmap, sizeChanged);
+}
+
+void QMainWidget::placePicture()
+{
+    m_pImageItem->resetTransform();
+    m_pVideoView->resetTransform();
+    // The item stands upright again, so the photo's turn starts from nothing too.
+    m_nRotation = 0;
+    const LivePlacement placement =
+        livePlacement(m_frameSize, ui->widget->rect(), m_displayMode, m_nConfiguredRotation);
+    m_pImageItem->m_fScale = 1.0f;
+    m_pImageItem->setOffset(placement.offset);
+    m_pImageItem->scale(placement.zoom, placement.zoomCentre.x(), placement.zoomCentre.y());
+    m_pImageItem->setVisible(true);
+    m_pImageItem->setPos(0, 0);
+    if (placement.quarterTurn > 0)
+        rotateRight();
+    else if (placement.quarterTurn < 0)
+        rotateLeft();
+    if (placement.turnZoom > 0)
+        m_pImageItem->scale(placement.turnZoom);
+}
+
+// --- View operations
+// ----------------------------------------------------------
+
+void QMainWidget::OnShowFitSize()
+{
+    m_displayMode = DisplayMode::Fit;
+    emit frameChange(true);
+}
+
+void QMainWidget::OnShowRealSize()
+{
+    m_displayMode = DisplayMode::RealSize;
+    emit frameChange(true);
+}
+
+void QMainWidget::OnZoomIn()
+{
+    m_pImageItem->scale(1.2f);
+}
+
+void QMainWidget::OnZoomOut()
+{
+    m_pImageItem->scale(0.8333333f);
+}
+
+void QMainWidget::rotateLeft()
+{
+    m_nRotation = (m_nRotation + 270) % 360;
+    m_pImageItem->rotateLeft();
+}
+
+void QMainWidget::rotateRight()
+{
+    m_nRotation = (m_nRotation + 90) % 360;
+    m_pImageItem->rotateRight();
+}
+
+void QMainWidget::OnLock()
+{
+    const bool frozen = !m_handOver.isFrozen();
+    m_handOver.setFrozen(frozen);
+    if (g_pVisualizer && g_pVisualizer->m_pLockLabel)
+        g_pVisualizer->m_pLockLabel->setVisible(frozen);
+}
+
+void QMainWidget::onNegative()
+{
+    const bool negative = !m_handOver.isNegative();
+    m_handOver.setNegative(negative);
+    fnSetNegative(m_iMainIndex, negative);
+}
+
+void QMainWidget::setBackgroundIndex(int index)
+{
+    m_nBkClr = index;
+    m_bkColor = backgroundColorFor(index);
+    if (m_pVideoView)
+        m_pVideoView->setBackgroundBrush(m_bkColor);
+}
+
+void QMainWidget::onBKClr()
+{
+    setBackgroundIndex((m_nBkClr + 1) % 3);
+}
+
+void QMainWidget::RefillResolutionList()
+{
+    std::vector<QSize> native;
+    const int count = fnGetResCount(m_iMainIndex);
+    for (int k = 0; k < count; ++k)
+        native.emplace_back(fnGetResWidth(m_iMainIndex, k), fnGetResHeight(m_iMainIndex, k));
+    m_resolutions = buildResolutionList(native, m_enlargedSize);
+    {
+        // Filling the box must not switch the camera's resolution on the way.
+        const QSignalBlocker blocker(ui->comboBoxRes);
+        ui->comboBoxRes->clear();
+        ui->comboBoxRes->addItems(m_resolutions.items);
+    }
+    if (!m_resolutions.items.isEmpty())
+        ui->comboBoxRes->setCurrentIndex(m_nResolutionChoice);
+}
+
+void QMainWidget::onResolutionChange()
+{
+    const int index = qint16(ui->comboBoxRes->currentIndex());
+    if (index < 0 || index == m_nResolutionChoice)
+        return;
+    m_nRotation = 0;
+    fnSetResolution(m_iMainIndex, m_resolutions.nativeFor(index));
+    m_nResolutionChoice = index;
+}
+
+void QMainWidget::onMin()
+{
+    if (m_nTextMode == 0) {
+        fnGetVideoProcAmp(m_iMainIndex, VideoProcAmpSaturation, CameraSelectCurrent);
+        fnSetVideoProcAmp(m_iMainIndex, VideoProcAmpSaturation, 0, 0);
+        m_nTextMode = 2;
+    } else {
+        const int d = fnGetVideoProcAmp(m_iMainIndex, VideoProcAmpSaturation, CameraSelectDefault);
+        fnSetVideoProcAmp(m_iMainIndex, VideoProcAmpSaturation, d, 0);
+        m_nTextMode = 0;
+    }
+    if (ui->pushButtonMin->isChecked()) {
+        ui->pushButtonMin->setToolTip(QString::fromLocal8Bit("图片模式"));
+        ui->pushButtonMin->setIcon(toolIcon("P.png"));
+    } else {
+        ui->pushButtonMin->setToolTip(QString::fromLocal8Bit("文本模式"));
+        ui->pushButtonMin->setIcon(toolIcon("T.png"));
+    }
+}
+
+void QMainWidget::onAutoFocus()
+{
+    long low = 0;
+    long high = 0;
+    long value = 0;
+    bool automatic = false;
+    const int index = m_iMainIndex;
+    fnGetCameraProp(index, &low, &high, &value, &automatic, CameraControlFocus);
+    fnSetCameraProp(index, value, CameraControlFocus, false);
+    // The camera settles while the GUI keeps running; then focus goes back to
+    // automatic.
+    QTimer::singleShot(AutoFocusDelayMs, this,
+                       [index, value] { fnSetCameraProp(index, value, CameraControlFocus, true); });
+}
+
+void QMainWidget::onToggleFocus()
+{
+    const int lMin = fnGetCameraControl(m_iMainIndex, CameraControlZoom, CameraSelectMin);
+    const int lMax = fnGetCameraControl(m_iMainIndex, CameraControlZoom, CameraSelectMax);
+    const int val = fnGetCameraControl(m_iMainIndex, CameraControlZoom, CameraSelectCurrent);
+    const int step = fnGetCameraControl(m_iMainIndex, CameraControlZoom, CameraSelectStep);
+    WriteLog("lMin = %d, lMax = %d, val = %d step = %d", lMin, lMax, val, step);
+    if (lMax >= 1 && lMax <= 10000) {
+        if (m_pFocusWidget)
+            m_pFocusWidget->setVisible(ui->pushButtonFocus->isChecked());
+        return;
+    }
+    QPushButton* button = ui->pushButtonFocus;
+    button->setToolTip(QString::fromLocal8Bit("当前设备不支持光学变焦"));
+    QCoreApplication::postEvent(button,
+                                new QHelpEvent(QEvent::ToolTip, button->pos(), QCursor::pos()));
+}
+
+void QMainWidget::onSubCam()
+{
+    if (m_iSubIndex < 0) {
+        showNotice(QStringLiteral("未发现副头"), QStringLiteral("提示"), this);
+        return;
+    }
+    if (m_pSubCamWidget)
+        m_pSubCamWidget->show();
+}
+
+void QMainWidget::onSwitch()
+{
+    // The swap routes the preview into the sub-camera window's video area;
+    // without that window there is nothing to swap with.
+    if (!m_pSubCamWidget || m_iSubIndex < 0)
+        return;
+    m_pSubCamWidget->show();
+    if (m_bSwapped) {
+        fnSetVideoCB(m_iMainIndex, VideoCallback);
+        fnSetVideoCB(m_iSubIndex, nullptr);
+        fnSetHWND(m_iMainIndex, snapshotWindow());
+        fnSetHWND(m_iSubIndex, m_pSubCamWidget);
+        m_bSwapped = false;
+    } else {
+        fnSetVideoCB(m_iMainIndex, nullptr);
+        fnSetVideoCB(m_iSubIndex, VideoCallback);
+        fnSetHWND(m_iSubIndex, snapshotWindow());
+        fnSetHWND(m_iMainIndex, m_pSubCamWidget);
+        m_bSwapped = true;
+    }
+}
+
+void QMainWidget::onSpotlight()
+{
+    const bool on = ui->pushButtonSpotlight->isChecked();
+    if (m_pBottomLayer)
+        m_pBottomLayer->setVisible(on);
+    if (m_pTopLayer) {
+        m_pTopLayer->setVisible(on);
+        if (on)
+            m_pTopLayer->raise();
+    }
+}
+
+void QMainWidget::OnFullSrn()
+{
+    QRect available;
+    const QRect screen = GetDesktopRects(&available);
+    if (height() == available.height())
+        resize(screen.size());
+    else
+        resize(available.size());
+    move(0, 0);
+    emit frameChange(true);
+}
+
+void QMainWidget::OnSnap()
+{
+    hide();
+    if (m_pSnapWidget)
+        m_pSnapWidget->show();
+}
+
+void QMainWidget::onCompare()
+{
+    if (g_pVisualizer)
+        g_pVisualizer->ShowCompareWithLive();
+}
+
+void QMainWidget::onSettings()
+{
+    // The settings dialog joins the program later; until then the button does
+    // nothing.
+}
+
+void QMainWidget::onRecord()
+{
+    fnShowVideoProp(m_iMainIndex);
+}
+
+void QMainWidget::onOpenFolder()
+{
+    shellOpen(g_pVisualizer ? g_pVisualizer->m_strDataDir : dataDirectory());
+}
+
+// --- Photo and barcode
+// ----------------------------------------------------------
+
+void QMainWidget::onCapture()
+{
+    takePhoto();
+}
+
+QString QMainWidget::takePhoto()
+{
+    QString folder = g_pVisualizer ? g_pVisualizer->m_strImagePath : QString();
+    if (folder.isEmpty())
+        folder = g_pVisualizer ? g_pVisualizer->m_strDataDir : dataDirectory();
+    const QString extension = g_pVisualizer && !g_pVisualizer->m_strImageFormat.isEmpty()
+                                  ? g_pVisualizer->m_strImageFormat
+                                  : QStringLiteral("jpg");
+    const PhotoResult result = capturePhoto(folder, extension, QDateTime::currentDateTime());
+    if (!result.error.isEmpty()) {
+        WriteLog("%s", result.error.toLocal8Bit().constData());
+        showNotice(result.error, QStringLiteral("提示"), this);
+    }
+    return result.path;
+}
+
+QMainWidget::PhotoResult QMainWidget::capturePhoto(const QString& folder, const QString& extension,
+                                                   const QDateTime& localTime)
+{
+    PhotoResult result;
+    const PhotoPlan plan = planPresenterPhoto(folder, extension, localTime,
+                                              m_nResolutionChoice == m_resolutions.enlargedItem,
+                                              m_enlargedSize, m_nRotation);
+    if (plan.path.isEmpty()) {
+        result.error = photoFailureText(QStringLiteral("照片无法保存"), folder, plan.error);
+        return result;
+    }
+    const QString folderProblem = photoFolderProblem(folder);
+    if (!folderProblem.isEmpty()) {
+        result.error = folderProblem;
+        return result;
+    }
+    // The photo is taken from the main head even while the heads are swapped.
+    result.error = executePhotoPlan(m_iMainIndex, plan);
+    if (result.error.isEmpty())
+        result.path = plan.path;
+    return result;
+}
+
+void QMainWidget::onReadBarcode()
+{
+    const BarcodeAction action = barcodeAction(fnReadBarcode(m_iMainIndex));
+    if (action.opensAddress())
+        shellOpen(action.url.toString());
+    else
+        showNotice(action.text, QStringLiteral("条码识别结果"), this);
 }

@@ -1,8 +1,32 @@
 #pragma once
 
-#include <QWidget>
+#include "camera/framehandover.h"
+#include "camera/placement.h"
+#include "camera/resolutionlist.h"
 
-// The full-screen live presenter.
+#include <QColor>
+#include <QPixmap>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QGraphicsScene;
+class QGraphicsTextItem;
+class QImageItem;
+class QVideoView;
+class QBottomLayer;
+class QTopLayer;
+class QDateTime;
+
+namespace Ui {
+class QMainWidget;
+}
+
+// The full-screen live presenter. It owns the camera connection of the whole
+// program: the main and sub head indices, the frame callback and the live
+// picture, which it passes on to the thumbnail and the comparison window.
 class QMainWidget : public QWidget
 {
     Q_OBJECT
@@ -13,7 +37,140 @@ public:
 
     // The floating snapshot window the presenter owns; null while there is none.
     QWidget* snapshotWindow() const;
+
+    // Camera indices, -1 when absent; every camera call of the program uses
+    // these.
+    int m_iMainIndex = -1;
+    int m_iSubIndex = -1;
+    int cameraCount() const { return m_nCameraCount; }
+    int configuredRotation() const { return m_nConfiguredRotation; }
+    // Degrees in {0, 90, 180, 270}; photos are turned by it.
+    int currentRotation() const { return m_nRotation; }
+    int resolutionChoice() const { return m_nResolutionChoice; }
+    QSize frameSize() const { return m_frameSize; }
+    DisplayMode displayMode() const { return m_displayMode; }
+    bool isFrozen() const { return m_handOver.isFrozen(); }
+    bool isNegative() const { return m_handOver.isNegative(); }
+    bool isSwapped() const { return m_bSwapped; }
+    int textModeState() const { return m_nTextMode; }
+
+    int backgroundColorIndex() const { return m_nBkClr; }
+    QColor backgroundColor() const { return m_bkColor; }
+
+    // The live picture item and its view.
+    QImageItem* imageItem() const { return m_pImageItem; }
+    QVideoView* videoView() const { return m_pVideoView; }
+    // The latest picture on screen; null before the first frame.
+    QPixmap currentPixmap() const { return m_pixmap; }
+
+    // Shows the zoom read-out for the live item's stored scale; it hides again
+    // 1.2 to 1.4 seconds after the last zoom.
+    void ShowZoomLabel(float scale);
+    QString zoomLabelText() const;
+    bool isZoomLabelVisible() const;
+
+    // The presenter photo: writes the current camera frame into the image
+    // folder under a time-stamped name, enlarged and turned as the view asks.
+    // Returns the file's path, or an empty text after telling the user what
+    // failed.
+    QString takePhoto();
+
+    struct PhotoResult
+    {
+        QString path;  // the file made; empty on failure
+        QString error; // what failed and where, for the user
+    };
+    // The photo without any dialog, into folder with the given extension.
+    PhotoResult capturePhoto(const QString& folder, const QString& extension,
+                             const QDateTime& localTime);
+
+    // Empties and fills the resolution box from the main head's native sizes.
+    void RefillResolutionList();
+
+    // Runs on the camera library's capture thread: never touch widgets here.
+    void onCameraFrame(const unsigned char* data, int width, int height);
+
+signals:
+    // A new frame is waiting, or (true) the picture must be placed anew.
+    void frameChange(bool sizeChanged);
+
+public slots:
+    void OnFrameChange(bool sizeChanged);
+
+    void OnShowFitSize();
+    void OnShowRealSize();
+    void OnZoomIn();
+    void OnZoomOut();
+    void rotateLeft();
+    void rotateRight();
+    void OnLock();
+    void onNegative();
+    void onBKClr();
+    void onResolutionChange();
+    void onMin();
+    void onAutoFocus();
+    void onToggleFocus();
+    void onSubCam();
+    void onSwitch();
+    void onSpotlight();
+    void OnFullSrn();
+    void OnSnap();
+    void onCompare();
+    void onSettings();
+    void onRecord();
+    void onOpenFolder();
+    void onCapture();
+    void onReadBarcode();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void buildScene();
+    void openCameras(const QString& rotateText);
+    void connectToolbar();
+    void layoutToolbar();
+    void applyButtonLooks(int iconSize, int buttonSize);
+    void placePicture();
+    void setBackgroundIndex(int index);
+
+    std::unique_ptr<Ui::QMainWidget> ui;
+
+    QGraphicsScene* m_pScene = nullptr;
+    QImageItem* m_pImageItem = nullptr;
+    QGraphicsTextItem* m_pZoomLabel = nullptr;
+    QVideoView* m_pVideoView = nullptr;
+    QPointer<QBottomLayer> m_pBottomLayer;
+    QPointer<QTopLayer> m_pTopLayer;
+    // Windows built by other parts of the program; null until they exist.
+    QPointer<QWidget> m_pSnapWidget;
+    QPointer<QWidget> m_pFocusWidget;
+    QPointer<QWidget> m_pSubCamWidget;
+
+    int m_nCameraCount = 0;
+    QSize m_enlargedSize;
+    int m_nConfiguredRotation = 0;
+    int m_nRotation = 0;
+    int m_nResolutionChoice = 0;
+    ResolutionList m_resolutions;
+    DisplayMode m_displayMode = DisplayMode::Fit;
+    bool m_bSwapped = false;
+    int m_nTextMode = 0;
+    int m_nBkClr = 0;
+    QColor m_bkColor{9, 96, 57};
+    int m_nZoomCountdown = 0;
+    int m_nTimerId = 0;
+    // The resolution box's designer height: the toolbar makes it twice that.
+    int m_nComboHeight = 0;
+
+    FrameHandOver m_handOver;
+    QSize m_frameSize;
+    QPixmap m_pixmap;
 };
 
-// The one presenter; set in its constructor, cleared in its destructor.
+// The one presenter; set in its constructor before any camera is opened,
+// cleared in its destructor after the camera is closed.
 extern QMainWidget* g_pMainWidget;

@@ -1,0 +1,44 @@
+#include "presenter/barcodeaction.h"
+
+namespace {
+
+bool isPlainAddressText(const QString& address)
+{
+    for (const QChar c : address) {
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7f || c.isSpace() ||
+            c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return false;
+    }
+    return true;
+}
+
+QUrl webAddress(const QString& address)
+{
+    if (address.isEmpty() || !isPlainAddressText(address))
+        return {};
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+        return {};
+    return url;
+}
+
+} // namespace
+
+BarcodeAction barcodeAction(const QString& result)
+{
+    BarcodeAction action;
+    const qsizetype start = result.indexOf(QLatin1String("http"));
+    if (start >= 0) {
+        qsizetype end = result.indexOf(QLatin1String("\r\n"), start);
+        if (end < 0)
+            end = result.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = result.size();
+        action.url = webAddress(result.mid(start, end - start));
+    }
+    if (!action.url.isValid())
+        action.text = result;
+    return action;
+}

@@ -47,8 +47,12 @@ bool CameraSessionPrivate::onCaptureThread() const
 
 void CameraSessionPrivate::attach(std::unique_ptr<CameraDevice> device)
 {
+    // The same camera again keeps its chosen resolution; another starts anew.
+    if (!device || device->info().key != m_lastKey)
+        m_defaultResolution = 0;
     detach();
     m_device = std::move(device);
+    m_lastKey = m_device ? m_device->info().key : QString();
     m_resolution = 0;
 }
 

@@ -98,6 +98,7 @@ private:
     CameraSession* const m_session;
     const int m_index;
     std::unique_ptr<CameraDevice> m_device;
+    QString m_lastKey;
     int m_defaultResolution = 0;
     int m_resolution = 0;
 

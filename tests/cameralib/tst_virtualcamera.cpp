@@ -1,0 +1,401 @@
+// Virtual cameras through the library's calls: identifiers, frames as the
+// callback receives them, resolution changes, controls that visibly change
+// the picture, the generated desk, and picture or video sources.
+
+#include "cameralib/cameralib.h"
+#include "cameralib/camerasession.h"
+#include "cameralib/deskpage.h"
+#include "cameralib/ean13.h"
+#include "cameralib/virtualcamera.h"
+#include "cameralib/virtualcameraids.h"
+
+#include "cameratestsupport.h"
+
+#include <ZXing/ReadBarcode.h>
+#include <ZXing/TextUtfEncoding.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Length of the red run through (x, y) along the row.
+int redRun(const QImage& image, int x, int y)
+{
+    if (!isRed(image.pixelColor(x, y)))
+        return 0;
+    int left = x;
+    int right = x;
+    while (left > 0 && isRed(image.pixelColor(left - 1, y)))
+        --left;
+    while (right < image.width() - 1 && isRed(image.pixelColor(right + 1, y)))
+        ++right;
+    return right - left + 1;
+}
+
+std::string decode(const QImage& bgr, ZXing::BarcodeFormats formats)
+{
+    ZXing::DecodeHints hints;
+    hints.setFormats(formats);
+    hints.setTryHarder(true);
+    const ZXing::ImageView view(bgr.constBits(), bgr.width(), bgr.height(), ZXing::ImageFormat::BGR,
+                                int(bgr.bytesPerLine()));
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    return result.isValid() ? ZXing::TextUtfEncoding::ToUtf8(result.text()) : std::string();
+}
+
+} // namespace
+
+class TestVirtualCamera : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void identifiersPerRole();
+    void framesAreBottomUpBgr_data();
+    void framesAreBottomUpBgr();
+    void resolutionChangeRestartsTheStream();
+    void nullCallbackStopsDelivery();
+    void controlsChangeThePicture_data();
+    void controlsChangeThePicture();
+    void autofocusSettlesOnTheSharpValue();
+    void mirrorAndBlackWhiteReachTheCallback();
+    void generatedDesk();
+    void ean13CheckDigits_data();
+    void ean13CheckDigits();
+    void videoSourceLoops();
+    void lastError();
+
+private:
+    // A marker picture of size, saved as a source file.
+    QString sourcePicture(const QSize& size, const QRect& marker);
+    bool openWithSink(int index);
+
+    QTemporaryDir m_dir;
+};
+
+void TestVirtualCamera::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void TestVirtualCamera::cleanup()
+{
+    for (int i = 0; i < fnGetCameraCount(); ++i) {
+        fnSetVideoCB(i, nullptr);
+        fnCloseCamera(i);
+        // Kept per camera otherwise, and every test starts with the same camera.
+        fnSetDefaultResolution(i, 0);
+        fnSetMirror(i, false);
+        fnSetBlackWhite(i, false);
+        fnSetNegative(i, false);
+    }
+    fnUninit();
+    FrameSink::instance().reset();
+}
+
+QString TestVirtualCamera::sourcePicture(const QSize& size, const QRect& marker)
+{
+    const QString path = m_dir.filePath(
+        QStringLiteral("marker-%1x%2-%3.png").arg(size.width()).arg(size.height()).arg(marker.x()));
+    markerPicture(size, marker).save(path);
+    return path;
+}
+
+bool TestVirtualCamera::openWithSink(int index)
+{
+    if (!fnOpenCamera(index, nullptr))
+        return false;
+    fnSetVideoCB(index, &FrameSink::callback);
+    return FrameSink::instance().waitForMore(2);
+}
+
+void TestVirtualCamera::identifiersPerRole()
+{
+    VirtualCamerasEnv env("main,sub,other,bogus");
+    QVERIFY(fnInit());
+    QCOMPARE(fnGetCameraCount(), 3);
+    QCOMPARE(fnGetCameraVID(0), QLatin1String(VirtualMainVid));
+    QCOMPARE(fnGetCameraPID(0), QLatin1String(VirtualMainPid));
+    QCOMPARE(fnGetCameraPID(1), QLatin1String(VirtualSubPid));
+    QCOMPARE(fnGetCameraPID(2), QLatin1String(VirtualOtherPid));
+    QCOMPARE(fnGetCameraPID(3), QString());
+    QCOMPARE(fnGetResCount(0), 3);
+    QCOMPARE(fnGetResWidth(0, 0), 1920);
+    QCOMPARE(fnGetResHeight(0, 2), 480);
+    QCOMPARE(fnGetResWidth(0, 3), 0);
+}
+
+void TestVirtualCamera::framesAreBottomUpBgr_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("640x480") << QSize(640, 480);
+    QTest::newRow("1280x720") << QSize(1280, 720);
+    // 3 * 333 bytes per row: a QImage pads it, the callback must not.
+    QTest::newRow("odd width") << QSize(333, 217);
+}
+
+void TestVirtualCamera::framesAreBottomUpBgr()
+{
+    QFETCH(QSize, size);
+    const QRect marker(size.width() / 10, size.height() / 10, size.width() / 8, size.height() / 8);
+    VirtualCamerasEnv env(QStringLiteral("main:res=%1x%2:source=%3")
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(sourcePicture(size, marker))
+                              .toLocal8Bit());
+    QVERIFY(fnInit());
+    QVERIFY(openWithSink(0));
+    const FrameSink& sink = FrameSink::instance();
+    QCOMPARE(sink.size(), size);
+    QVERIFY(isRed(sink.pixel(marker.center().x(), marker.center().y())));
+    const QColor corner = sink.pixel(size.width() * 7 / 8 + size.width() / 20,
+                                     size.height() * 7 / 8 + size.height() / 20);
+    QVERIFY(corner.blue() > 200 && corner.red() < 60);
+    QCOMPARE(sink.pixel(size.width() / 2, size.height() / 2), QColor(Qt::white));
+    // The session keeps the same frame top-down.
+    const QImage latest = cameraSession(0)->latestFrame();
+    QCOMPARE(latest.format(), QImage::Format_BGR888);
+    QVERIFY(isRed(latest.pixelColor(marker.center())));
+}
+
+void TestVirtualCamera::resolutionChangeRestartsTheStream()
+{
+    VirtualCamerasEnv env("main:res=1280x720|640x480");
+    QVERIFY(fnInit());
+    QCOMPARE(fnGetResCount(0), 2);
+    fnSetDefaultResolution(0, 1);
+    QVERIFY(openWithSink(0));
+    QCOMPARE(FrameSink::instance().size(), QSize(640, 480));
+    QVERIFY(fnSetResolution(0, 0));
+    QVERIFY(FrameSink::instance().waitForMore(2));
+    QCOMPARE(FrameSink::instance().size(), QSize(1280, 720));
+    QVERIFY(!fnSetResolution(0, 2));
+    QVERIFY(FrameSink::instance().waitForMore(1));
+    QCOMPARE(FrameSink::instance().size(), QSize(1280, 720));
+}
+
+void TestVirtualCamera::nullCallbackStopsDelivery()
+{
+    VirtualCamerasEnv env("main:res=320x240:fps=60");
+    QVERIFY(fnInit());
+    QVERIFY(openWithSink(0));
+    fnSetVideoCB(0, nullptr);
+    // No wait needed: once the call returns no callback runs or will run.
+    const int stopped = FrameSink::instance().count();
+    QTest::qWait(200);
+    QCOMPARE(FrameSink::instance().count(), stopped);
+    QVERIFY(cameraSession(0)->isOpen());
+    fnSetVideoCB(0, &FrameSink::callback);
+    QVERIFY(FrameSink::instance().waitForMore(2));
+}
+
+void TestVirtualCamera::controlsChangeThePicture_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("value");
+    QTest::newRow("optical zoom enlarges the marker") << "zoom" << 10;
+    QTest::newRow("saturation 0 makes it grey") << "saturation" << 0;
+    QTest::newRow("focus far from sharp blurs its edge") << "focus" << 0;
+}
+
+void TestVirtualCamera::controlsChangeThePicture()
+{
+    QFETCH(QString, control);
+    QFETCH(int, value);
+    const QSize size(640, 480);
+    // The marker in the middle, where the zoom enlarges it in place.
+    const QRect marker(300, 220, 40, 40);
+    VirtualCamerasEnv env(QStringLiteral("main:res=640x480:source=%1")
+                              .arg(sourcePicture(size, marker))
+                              .toLocal8Bit());
+    QVERIFY(fnInit());
+    QVERIFY(openWithSink(0));
+    FrameSink& sink = FrameSink::instance();
+    const QImage before = sink.image();
+    QCOMPARE(redRun(before, 320, 240), 40);
+
+    if (control == QLatin1String("zoom")) {
+        QCOMPARE(fnGetCameraControl(0, CameraControlZoom, CameraSelectMax), VirtualCamera::ZoomMax);
+        QVERIFY(fnSetCameraProp(0, value, CameraControlZoom, false));
+    } else if (control == QLatin1String("saturation")) {
+        QVERIFY(fnSetVideoProcAmp(0, VideoProcAmpSaturation, value, 0));
+        QCOMPARE(fnGetVideoProcAmp(0, VideoProcAmpSaturation, CameraSelectCurrent), value);
+    } else {
+        QVERIFY(fnSetCameraProp(0, value, CameraControlFocus, false));
+    }
+    QVERIFY(sink.waitForMore(3));
+    const QImage after = sink.image();
+
+    if (control == QLatin1String("zoom")) {
+        const int run = redRun(after, 320, 240);
+        QVERIFY2(run >= 150 && run <= 170, qPrintable(QString::number(run)));
+    } else if (control == QLatin1String("saturation")) {
+        QVERIFY(isGrey(after.pixelColor(320, 240)));
+        QVERIFY(after.pixelColor(320, 240).lightness() < 140);
+        const int def = fnGetVideoProcAmp(0, VideoProcAmpSaturation, CameraSelectDefault);
+        QVERIFY(fnSetVideoProcAmp(0, VideoProcAmpSaturation, def, 0));
+        QVERIFY(sink.waitForMore(2));
+        QVERIFY(isRed(sink.image().pixelColor(320, 240)));
+    } else {
+        // A sharp edge: white three pixels outside; blurred: tinted.
+        QCOMPARE(before.pixelColor(297, 240), QColor(Qt::white));
+        const QColor outside = after.pixelColor(297, 240);
+        QVERIFY2(outside.green() < 235, qPrintable(outside.name()));
+        QVERIFY(!isRed(after.pixelColor(301, 240)));
+    }
+}
+
+void TestVirtualCamera::autofocusSettlesOnTheSharpValue()
+{
+    VirtualCamerasEnv env("main:res=320x240:fps=60");
+    QVERIFY(fnInit());
+    QVERIFY(openWithSink(0));
+    long min = -1, max = -1, current = -1;
+    bool automatic = false;
+    QVERIFY(fnGetCameraProp(0, &min, &max, &current, &automatic, CameraControlFocus));
+    QVERIFY(automatic);
+    QVERIFY(fnSetCameraProp(0, 100, CameraControlFocus, false));
+    QVERIFY(fnGetCameraProp(0, &min, &max, &current, &automatic, CameraControlFocus));
+    QCOMPARE(current, 100L);
+    QVERIFY(!automatic);
+    QVERIFY(FrameSink::instance().waitForMore(10));
+    QVERIFY(fnGetCameraProp(0, nullptr, nullptr, &current, nullptr, CameraControlFocus));
+    QCOMPARE(current, 100L);
+    // The start-up call: automatic with a value that must not be applied.
+    QVERIFY(fnSetCameraProp(0, 4, CameraControlFocus, true));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        (fnGetCameraProp(0, nullptr, nullptr, &current, nullptr, CameraControlFocus), current),
+        long(VirtualCamera::FocusSharp), 3000);
+}
+
+void TestVirtualCamera::mirrorAndBlackWhiteReachTheCallback()
+{
+    const QSize size(640, 480);
+    const QRect marker(40, 40, 60, 60);
+    VirtualCamerasEnv env(QStringLiteral("main:res=640x480:source=%1")
+                              .arg(sourcePicture(size, marker))
+                              .toLocal8Bit());
+    QVERIFY(fnInit());
+    QVERIFY(openWithSink(0));
+    FrameSink& sink = FrameSink::instance();
+
+    fnSetMirror(0, true);
+    QVERIFY(sink.waitForMore(2));
+    QVERIFY(isRed(sink.pixel(size.width() - 1 - 70, 70)));
+    QVERIFY(!isRed(sink.pixel(70, 70)));
+    fnSetMirror(0, false);
+
+    // Negative is the presenter's business: frames stay as they are.
+    fnSetNegative(0, true);
+    QVERIFY(sink.waitForMore(2));
+    QVERIFY(isRed(sink.pixel(70, 70)));
+    const QColor shown = cameraSession(0)->presentedFrame().pixelColor(70, 70);
+    QVERIFY2(shown.red() < 60 && shown.green() > 200 && shown.blue() > 200,
+             qPrintable(shown.name()));
+    fnSetNegative(0, false);
+
+    fnSetBlackWhite(0, true);
+    QVERIFY(sink.waitForMore(2));
+    const QImage bw = sink.image();
+    for (int y = 0; y < bw.height(); y += 37)
+        for (int x = 0; x < bw.width(); x += 29) {
+            const QColor c = bw.pixelColor(x, y);
+            QVERIFY(isGrey(c, 0));
+            QVERIFY(c.red() == 0 || c.red() == 255);
+        }
+    // The raw frame stays in colour for captures to apply the state once.
+    QVERIFY(isRed(cameraSession(0)->latestFrame().pixelColor(70, 70)));
+}
+
+void TestVirtualCamera::generatedDesk()
+{
+    VirtualCamerasEnv env("main");
+    QVERIFY(fnInit());
+    QVERIFY(openWithSink(0));
+    FrameSink& sink = FrameSink::instance();
+    QCOMPARE(sink.size(), QSize(1920, 1080));
+    const QImage first = sink.image();
+    QVERIFY(sink.waitForMore(1));
+    const QImage second = sink.image();
+    QVERIFY2(first != second, "the clock must change every frame");
+
+    QVERIFY(isRed(first.pixelColor(DeskPage::markerRect(first.size()).center())));
+    QCOMPARE(decode(first, ZXing::BarcodeFormat::QRCode), DeskPage::qrText().toStdString());
+    QCOMPARE(decode(first, ZXing::BarcodeFormat::EAN13), DeskPage::barcodeDigits().toStdString());
+}
+
+void TestVirtualCamera::ean13CheckDigits_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("check");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("desk code") << "6901234567892" << 2 << true;
+    QTest::newRow("textbook example") << "4006381333931" << 1 << true;
+    QTest::newRow("check 0") << "9780306406157" << 7 << true;
+    QTest::newRow("wrong check digit") << "6901234567891" << 2 << false;
+    QTest::newRow("letters") << "69012345678a2" << -1 << false;
+    QTest::newRow("too short") << "690123" << -1 << false;
+}
+
+void TestVirtualCamera::ean13CheckDigits()
+{
+    QFETCH(QString, code);
+    QFETCH(int, check);
+    QFETCH(bool, valid);
+    QCOMPARE(Ean13::checkDigit(code), check);
+    const QString modules = Ean13::modules(code);
+    QCOMPARE(!modules.isEmpty(), valid);
+    if (valid) {
+        QCOMPARE(modules.size(), 95);
+        QVERIFY(modules.startsWith(QLatin1String("101")));
+        QCOMPARE(modules.mid(45, 5), QStringLiteral("01010"));
+    }
+}
+
+void TestVirtualCamera::videoSourceLoops()
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        QSKIP("ffmpeg is needed to make the test video");
+    const QString video = m_dir.filePath(QStringLiteral("desk.mp4"));
+    QProcess p;
+    p.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=10", "-t",
+                     "0.5", "-pix_fmt", "yuv420p", video});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 0);
+    VirtualCamerasEnv env(
+        QStringLiteral("main:res=320x240:fps=20:source=%1").arg(video).toLocal8Bit());
+    QVERIFY(fnInit());
+    QVERIFY(openWithSink(0));
+    // Half a second of video, played for well over a second: frames go on
+    // and keep changing after the end.
+    QVERIFY(FrameSink::instance().waitForMore(25, 5000));
+    QSet<QByteArray> distinct;
+    for (int i = 0; i < 12; ++i) {
+        QVERIFY(FrameSink::instance().waitForMore(1));
+        const QImage f = FrameSink::instance().image();
+        distinct.insert(
+            QByteArray(reinterpret_cast<const char*>(f.constBits()), int(f.sizeInBytes())));
+    }
+    QVERIFY(distinct.size() >= 3);
+}
+
+void TestVirtualCamera::lastError()
+{
+    VirtualCamerasEnv env("main:res=320x240");
+    QVERIFY(fnInit());
+    QVERIFY(!fnOpenCamera(5, nullptr));
+    QVERIFY(fnLastError().contains(QLatin1String("5")));
+    QVERIFY(fnOpenCamera(0, nullptr));
+    QCOMPARE(fnLastError(), QString());
+    QVERIFY(!fnSetResolution(0, 9));
+    QVERIFY(!fnLastError().isEmpty());
+}
+
+QTEST_MAIN(TestVirtualCamera)
+#include "tst_virtualcamera.moc"

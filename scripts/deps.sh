@@ -17,7 +17,7 @@ PACKAGES=(
   # run time: text recognition, fonts
   tesseract-ocr tesseract-ocr-chi-sim fonts-noto-cjk
   # tests: display, screenshots and file checks
-  xvfb xauth imagemagick poppler-utils ffmpeg qrencode barcode libjpeg-turbo-progs xdotool
+  xvfb xauth x11-utils imagemagick poppler-utils ffmpeg qrencode barcode libjpeg-turbo-progs xdotool
 )
 
 missing=()

@@ -94,7 +94,9 @@ void TstCaptureCamera::open(const QString& config)
     QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
     QVERIFY(fnInit());
     QVERIFY(fnOpenCamera(0, m_widget.get()));
-    QTRY_VERIFY(!cameraSession(0)->latestFrame().isNull());
+    // The session keeps the last camera's frame until a new one comes.
+    fnSetVideoCB(0, &FrameSink::callback);
+    QVERIFY(FrameSink::instance().waitForMore(2));
 }
 
 void TstCaptureCamera::cleanup()

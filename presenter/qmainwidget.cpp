@@ -311,6 +311,10 @@ void QMainWidget::resizeEvent(QResizeEvent* event)
     m_pVideoView->resize(area.size());
     m_pZoomLabel->setPos(area.width() / 2 - 80, area.height() / 2 - 20);
     layoutToolbar();
+    // A top-level window takes its new size when the window system says so,
+    // which can be after the operation that asked for it placed the picture.
+    if (!m_pixmap.isNull() && area.size() != m_placedArea)
+        placePicture();
 }
 
 void QMainWidget::layoutToolbar()
@@ -423,6 +427,7 @@ void QMainWidget::placePicture()
     m_pVideoView->resetTransform();
     // The item stands upright again, so the photo's turn starts from nothing too.
     m_nRotation = 0;
+    m_placedArea = ui->widget->size();
     const LivePlacement placement =
         livePlacement(m_frameSize, ui->widget->rect(), m_displayMode, m_nConfiguredRotation);
     m_pImageItem->m_fScale = 1.0f;

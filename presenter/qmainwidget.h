@@ -169,6 +169,8 @@ private:
     FrameHandOver m_handOver;
     QSize m_frameSize;
     QPixmap m_pixmap;
+    // The live area the picture was last placed in.
+    QSize m_placedArea;
 };
 
 // The one presenter; set in its constructor before any camera is opened,

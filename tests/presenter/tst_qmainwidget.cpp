@@ -34,10 +34,13 @@ public:
         m_tries = 100;
         QTimer::singleShot(20, this, [this] { poll(); });
     }
+    void disarm() { m_tries = 0; }
 
 private:
     void poll()
     {
+        if (m_tries <= 0)
+            return;
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             title = box->windowTitle();
             text = box->text();
@@ -84,6 +87,8 @@ private slots:
     void photoFailureIsShown();
     void backgroundColourIsSaved();
     void configuredRotation();
+    void cameraSets_data();
+    void cameraSets();
 
 private:
     QPushButton* button(const char* name) const
@@ -389,6 +394,57 @@ void TestQMainWidget::configuredRotation()
     const QRectF placed = m_presenter->imageItem()->sceneBoundingRect();
     QVERIFY2(placed.height() > placed.width(), qPrintable(QString::number(placed.width())));
     QCOMPARE(qRound(placed.height()), 1020);
+}
+
+void TestQMainWidget::cameraSets_data()
+{
+    QTest::addColumn<QByteArray>("cameras");
+    QTest::addColumn<int>("mainIndex");
+    QTest::addColumn<int>("subIndex");
+    QTest::addColumn<QString>("startBox");
+    QTest::addColumn<QString>("subCamBox");
+
+    QTest::newRow("main only") << QByteArray("main:res=320x240") << 0 << -1 << QString()
+                               << QString("未发现副头");
+    QTest::newRow("main second") << QByteArray("other:res=320x240,main:res=320x240") << 1 << 0
+                                 << QString() << QString();
+    QTest::newRow("no main head") << QByteArray("other:res=320x240") << -1 << 0
+                                  << QString("请连接设备!") << QString();
+}
+
+void TestQMainWidget::cameraSets()
+{
+    QFETCH(QByteArray, cameras);
+    QFETCH(QString, startBox);
+    QFETCH(QString, subCamBox);
+    m_presenter.reset();
+    fnUninit();
+    qputenv("DIVAZU_VIRTUAL_CAMERAS", cameras);
+
+    BoxCatcher atStart;
+    atStart.arm();
+    m_presenter = std::make_unique<QMainWidget>();
+    atStart.disarm();
+    QCOMPARE(atStart.seen, !startBox.isEmpty());
+    if (atStart.seen) {
+        QCOMPARE(atStart.text, startBox);
+        QCOMPARE(atStart.title, QString());
+    }
+    QTEST(m_presenter->m_iMainIndex, "mainIndex");
+    QTEST(m_presenter->m_iSubIndex, "subIndex");
+
+    BoxCatcher subCam;
+    subCam.arm();
+    m_presenter->onSubCam();
+    QCOMPARE(subCam.seen, !subCamBox.isEmpty());
+    if (subCam.seen) {
+        QCOMPARE(subCam.text, subCamBox);
+        QCOMPARE(subCam.title, QString("提示"));
+    }
+    if (m_presenter->m_iMainIndex >= 0)
+        QTRY_COMPARE(m_presenter->frameSize(), QSize(320, 240));
+    else
+        QVERIFY(resolutionBox()->count() == 0);
 }
 
 QTEST_MAIN(TestQMainWidget)

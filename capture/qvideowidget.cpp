@@ -1,3 +1,359 @@
 #include "capture/qvideowidget.h"
 
-QVideoWidget::QVideoWidget(QWidget* parent) : QWidget(parent) {}
+#include "ui_qvideowidget.h"
+
+#include "cameralib/cameralib.h"
+#include "capture/capturecamera.h"
+#include "capture/capturecontext.h"
+#include "capture/capturefiles.h"
+#include "capture/qfaultdetectdlg.h"
+#include "capture/qmulticapdialog.h"
+#include "capture/textrecognition.h"
+#include "image2pdf/image2pdf.h"
+#include "platform/diagnosticlog.h"
+#include "platform/noticebox.h"
+#include "platform/privateprofile.h"
+#include "platform/shellopen.h"
+#include "platform/timestampedname.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMouseEvent>
+
+QVideoWidget* g_pVideoWidget = nullptr;
+
+namespace {
+
+const QString kStartRecording = QStringLiteral("开始录像");
+const QString kStopRecording = QStringLiteral("停止录像");
+
+} // namespace
+
+QVideoWidget::QVideoWidget(QWidget* parent)
+    : QVideoWidget(std::make_unique<CaptureCamera>(), std::make_unique<CaptureContext>(), parent)
+{}
+
+QVideoWidget::QVideoWidget(std::unique_ptr<CaptureCamera> camera,
+                           std::unique_ptr<CaptureContext> context, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::QVideoWidget>()), m_camera(std::move(camera)),
+      m_context(std::move(context))
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    g_pVideoWidget = this;
+
+    m_pMultiCapDialog = std::make_unique<QMultiCapDialog>();
+    m_pMultiCapDialog->hide();
+
+    ui->lineEditCapPath->setText(m_context->captureFolder());
+    ui->comboBoxFmt->addItems(
+        {QStringLiteral("wmv"), QStringLiteral("asf"), QStringLiteral("mp4")});
+    ui->comboBoxFmt->setCurrentIndex(0);
+
+    connect(ui->pushButtonOpenFolder, &QPushButton::clicked, this, &QVideoWidget::onOpenFolder);
+    connect(ui->pushButtonBrowser, &QPushButton::clicked, this, &QVideoWidget::OnBrowser);
+    connect(ui->pushButtonCapture, &QPushButton::clicked, this, &QVideoWidget::OnCapture);
+    connect(ui->pushButtonRotLeft, &QPushButton::clicked, this, &QVideoWidget::OnRotLeft);
+    connect(ui->pushButtonRotRight, &QPushButton::clicked, this, &QVideoWidget::OnRotRight);
+    connect(ui->checkBoxAutoCrop, &QCheckBox::clicked, this, &QVideoWidget::onAutoCrop);
+    connect(ui->pushButtonTimerCap, &QPushButton::clicked, this, &QVideoWidget::OnTimerCap);
+    connect(ui->pushButtonPDFCap, &QPushButton::clicked, this, &QVideoWidget::OnPDFCap);
+    connect(ui->checkBoxManualCrop, &QCheckBox::clicked, this, &QVideoWidget::onManualCrop);
+    connect(ui->pushButtonClose, &QPushButton::clicked, this, &QVideoWidget::onCloseWindow);
+    connect(ui->pushButtonOCR, &QPushButton::clicked, this, &QVideoWidget::onOCR);
+    connect(ui->pushButtonRecord, &QPushButton::clicked, this, &QVideoWidget::onRecord);
+    connect(ui->pushButtonZoomIn, &QPushButton::clicked, this, &QVideoWidget::OnZoomIn);
+    connect(ui->pushButtonZoomOut, &QPushButton::clicked, this, &QVideoWidget::OnZoomOut);
+}
+
+QVideoWidget::~QVideoWidget()
+{
+    if (g_pVideoWidget == this)
+        g_pVideoWidget = nullptr;
+}
+
+QMultiCapDialog* QVideoWidget::timedCaptureDialog() const
+{
+    return m_pMultiCapDialog.get();
+}
+
+int QVideoWidget::mainIndex() const
+{
+    return m_context->mainCameraIndex();
+}
+
+void QVideoWidget::notify(const QString& text)
+{
+    WriteLog("%s", text.toLocal8Bit().constData());
+    showNotice(text, QStringLiteral("提示"), this);
+}
+
+// --- Showing and the mouse --------------------------------------------------
+
+void QVideoWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ui->lineEditCapPath->setText(m_context->captureFolder());
+    m_camera->setPreviewWindow(mainIndex(), ui->widgetPreview);
+    m_camera->setPreviewVisible(mainIndex(), true);
+}
+
+void QVideoWidget::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_camera->setPreviewVisible(mainIndex(), false);
+}
+
+void QVideoWidget::closeEvent(QCloseEvent* event)
+{
+    // The window lives as long as the program: closing only hides it.
+    event->ignore();
+    hide();
+}
+
+QPoint QVideoWidget::previewPosition(const QMouseEvent* event) const
+{
+    return ui->widgetPreview->mapFrom(this, event->position().toPoint());
+}
+
+// Every button is forwarded as the left one: the library draws the manual crop
+// frame from them while its mouse mode asks for it and ignores them otherwise.
+void QVideoWidget::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = previewPosition(event);
+    m_camera->mouseDown(ui->widgetPreview, p.x(), p.y());
+}
+
+void QVideoWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = previewPosition(event);
+    m_camera->mouseMove(ui->widgetPreview, p.x(), p.y());
+}
+
+void QVideoWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = previewPosition(event);
+    m_camera->mouseUp(ui->widgetPreview, p.x(), p.y());
+}
+
+// --- Folder -----------------------------------------------------------------
+
+void QVideoWidget::onOpenFolder()
+{
+    shellOpen(m_context->captureFolder());
+}
+
+void QVideoWidget::OnBrowser()
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("选择目录"), m_context->dataFolder(), QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    setCaptureFolder(folder);
+}
+
+bool QVideoWidget::setCaptureFolder(const QString& folder)
+{
+    if (folder.isEmpty() || folder == m_context->captureFolder())
+        return false;
+    m_context->setCaptureFolder(folder);
+    ui->lineEditCapPath->setText(folder);
+    const QString conf = m_context->dataFolder() + QStringLiteral("/conf.ini");
+    if (!PrivateProfile::writeString(conf, "quelvo", "cappath", folder.toLocal8Bit()))
+        WriteLog("cappath not written to %s", conf.toLocal8Bit().constData());
+    return true;
+}
+
+// --- Pictures ---------------------------------------------------------------
+
+void QVideoWidget::OnCapture()
+{
+    const QString error = capturePicture();
+    if (!error.isEmpty())
+        notify(error);
+}
+
+QString QVideoWidget::capturePicture()
+{
+    const QString folder = m_context->captureFolder();
+    const TimestampedName name = timestampedFileName(folder, m_context->pictureFormat());
+    if (!name)
+        return captureFailureText(QStringLiteral("照片无法保存"), folder, name.error);
+    if (!m_camera->capture(mainIndex(), name.path))
+        return captureFailureText(QStringLiteral("照片无法保存"), name.path, m_camera->lastError());
+    return {};
+}
+
+void QVideoWidget::OnRotLeft()
+{
+    m_camera->rotateLeft(mainIndex());
+}
+
+void QVideoWidget::OnRotRight()
+{
+    m_camera->rotateRight(mainIndex());
+}
+
+void QVideoWidget::OnZoomIn()
+{
+    m_camera->zoomIn(mainIndex());
+}
+
+void QVideoWidget::OnZoomOut()
+{
+    m_camera->zoomOut(mainIndex());
+}
+
+void QVideoWidget::OnTimerCap()
+{
+    m_pMultiCapDialog->show();
+    m_pMultiCapDialog->raise();
+    m_pMultiCapDialog->activateWindow();
+}
+
+void QVideoWidget::onCloseWindow()
+{
+    hide();
+}
+
+// --- Cropping ---------------------------------------------------------------
+
+// The two crop modes exclude each other; the other box is unchecked without
+// running its slot.
+void QVideoWidget::onAutoCrop()
+{
+    const bool on = ui->checkBoxAutoCrop->isChecked();
+    if (on) {
+        m_camera->setMouseMode(mainIndex(), CameraMouseNone);
+        ui->checkBoxManualCrop->setChecked(false);
+    }
+    m_camera->enableAutoCrop(mainIndex(), on);
+}
+
+void QVideoWidget::onManualCrop()
+{
+    if (ui->checkBoxManualCrop->isChecked()) {
+        ui->checkBoxAutoCrop->setChecked(false);
+        m_camera->enableAutoCrop(mainIndex(), false);
+        m_camera->setMouseMode(mainIndex(), CameraMouseManualCrop);
+    } else {
+        m_camera->setMouseMode(mainIndex(), CameraMouseNone);
+    }
+}
+
+// --- PDF --------------------------------------------------------------------
+
+void QVideoWidget::OnPDFCap()
+{
+    // One time names both files, so the PDF carries its picture's time.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString temporary = m_context->temporaryFolder();
+    const TimestampedName picture =
+        timestampedFileName(temporary, QStringLiteral("jpg"), now, false);
+    if (!picture) {
+        notify(captureFailureText(QStringLiteral("PDF无法保存"), temporary, picture.error));
+        return;
+    }
+    const QString folder = m_context->captureFolder();
+    const TimestampedName pdf = timestampedFileName(folder, QStringLiteral("pdf"), now);
+    if (!pdf) {
+        notify(captureFailureText(QStringLiteral("PDF无法保存"), folder, pdf.error));
+        return;
+    }
+    // A picture left under this name (recognition in the same second) must not
+    // become the page when this capture fails.
+    QFile::remove(picture.path);
+    const QString error = makePdf(picture.path, pdf.path);
+    QFile::remove(picture.path);
+    if (!error.isEmpty())
+        notify(error);
+}
+
+QString QVideoWidget::makePdf(const QString& picturePath, const QString& pdfPath)
+{
+    const QString what = QStringLiteral("PDF无法保存");
+    if (!m_camera->capture(mainIndex(), picturePath))
+        return captureFailureText(what, picturePath, m_camera->lastError());
+    if (!QFileInfo(picturePath).isFile())
+        return captureFailureText(what, picturePath, QStringLiteral("拍照没有得到图片文件。"));
+    ClearAll();
+    if (const PdfResult added = AddImage(picturePath); !added)
+        return captureFailureText(what, picturePath, added.error);
+    if (const PdfResult made = MakePDF(pdfPath); !made)
+        return captureFailureText(what, pdfPath, made.error);
+    return {};
+}
+
+// --- Recording --------------------------------------------------------------
+
+// The button's caption is the recording state.
+void QVideoWidget::onRecord()
+{
+    if (ui->pushButtonRecord->text() == kStartRecording) {
+        const QString folder = m_context->captureFolder();
+        const TimestampedName name =
+            timestampedFileName(folder, recordingExtension(ui->comboBoxFmt->currentIndex()));
+        if (!name) {
+            notify(captureFailureText(QStringLiteral("录像无法开始"), folder, name.error));
+            return;
+        }
+        const int index = mainIndex();
+        if (!m_camera->startRecord(index, name.path)) {
+            notify(captureFailureText(QStringLiteral("录像无法开始"), name.path,
+                                      m_camera->lastError()));
+            return;
+        }
+        m_nRecordIndex = index;
+        m_strRecordPath = name.path;
+        ui->pushButtonRecord->setText(kStopRecording);
+        ui->pushButtonClose->setEnabled(false);
+    } else {
+        ui->pushButtonRecord->setText(kStartRecording);
+        const bool stopped = m_camera->stopRecord(m_nRecordIndex);
+        ui->pushButtonClose->setEnabled(true);
+        if (!stopped)
+            notify(captureFailureText(QStringLiteral("录像无法保存"), m_strRecordPath,
+                                      m_camera->lastError()));
+    }
+}
+
+// --- Text recognition -------------------------------------------------------
+
+void QVideoWidget::onOCR()
+{
+    RecognitionRequest request;
+    request.engine = findRecognitionEngine(m_context->programFolder());
+    if (request.engine.isEmpty()) {
+        notify(QStringLiteral("找不到文字识别程序 tesseract，无法识别文字。"));
+        return;
+    }
+    const QString temporary = m_context->temporaryFolder();
+    const TimestampedName picture =
+        timestampedFileName(temporary, QStringLiteral("jpg"), QDateTime::currentDateTime(), false);
+    if (!picture) {
+        notify(captureFailureText(QStringLiteral("文字识别失败"), temporary, picture.error));
+        return;
+    }
+    if (!m_camera->capture(mainIndex(), picture.path)) {
+        notify(captureFailureText(QStringLiteral("文字识别失败"), picture.path,
+                                  m_camera->lastError()));
+        return;
+    }
+    request.picture = picture.path;
+    request.resultBase = temporary + QStringLiteral("result");
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const RecognitionResult result = recognizeText(request);
+    QApplication::restoreOverrideCursor();
+    if (!result.error.isEmpty()) {
+        notify(result.error);
+        return;
+    }
+    QFaultDetectDlg dialog(this);
+    dialog.setText(result.text);
+    dialog.exec();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class QFaultDetectDlg;
+}
+
+// Shows the text that recognition found, titled "OCR识别结果"; the user may
+// select and copy it.
+class QFaultDetectDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit QFaultDetectDlg(QWidget* parent = nullptr);
+    ~QFaultDetectDlg() override;
+
+    void setText(const QString& text);
+
+private:
+    std::unique_ptr<Ui::QFaultDetectDlg> ui;
+};

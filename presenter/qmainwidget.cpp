@@ -156,6 +156,9 @@ QMainWidget::QMainWidget(QWidget* parent) : QWidget(parent), ui(std::make_unique
         layer->hide();
     }
 
+    // Connected before the camera opens: a hand-over announced to nobody would
+    // stay pending and no later frame would be announced.
+    connect(this, &QMainWidget::frameChange, this, &QMainWidget::OnFrameChange);
     openCameras(rotateText);
 
     m_nTimerId = startTimer(ZoomTimerMs);
@@ -278,7 +281,6 @@ void QMainWidget::openCameras(const QString& rotateText)
 
 void QMainWidget::connectToolbar()
 {
-    connect(this, &QMainWidget::frameChange, this, &QMainWidget::OnFrameChange);
     connect(ui->pushButtonAF, &QPushButton::clicked, this, &QMainWidget::onAutoFocus);
     connect(ui->pushButtonSettings, &QPushButton::clicked, this, &QMainWidget::onSettings);
     connect(ui->pushButtonRealSize, &QPushButton::clicked, this, &QMainWidget::OnShowRealSize);

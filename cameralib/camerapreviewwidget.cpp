@@ -54,23 +54,31 @@ void CameraPreviewWidget::hideEvent(QHideEvent*)
 
 void CameraPreviewWidget::paintEvent(QPaintEvent*)
 {
-    const CameraSessionPrivate::PreviewPicture picture = m_session->previewPicture();
-    if (picture.image.isNull())
-        return;
-    const QSizeF shown(presentedSize(picture.frameSize, picture.state));
-    const QRectF target = fitRect(shown, QSizeF(size()));
-    if (target.isEmpty())
-        return;
     QPainter p(this);
-    // The picture was made for this size; only a resize in progress scales it.
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(target, picture.image);
-    if (const CameraSession::PreviewOverlay overlay = m_session->previewOverlay()) {
-        const QTransform frameToWidget = pictureStateTransform(picture.frameSize, picture.state) *
-                                         QTransform::fromScale(target.width() / shown.width(),
-                                                               target.height() / shown.height()) *
-                                         QTransform::fromTranslate(target.left(), target.top());
-        p.setRenderHint(QPainter::Antialiasing);
-        overlay(p, frameToWidget);
-    }
+    QSize frameSize;
+    PictureState state;
+    QRectF target;
+    // Drawn under the preview lock: the capture thread replaces the picture
+    // only between paints.
+    m_session->withPreviewPicture([&](const CameraSessionPrivate::PreviewPicture& picture) {
+        if (picture.image.isNull())
+            return;
+        target = fitRect(QSizeF(presentedSize(picture.frameSize, picture.state)), QSizeF(size()));
+        if (target.isEmpty())
+            return;
+        // The picture was made for this size; only a resize in progress scales it.
+        p.drawImage(target, picture.image);
+        frameSize = picture.frameSize;
+        state = picture.state;
+    });
+    const CameraSession::PreviewOverlay overlay = m_session->previewOverlay();
+    if (target.isEmpty() || !overlay)
+        return;
+    const QSizeF shown(presentedSize(frameSize, state));
+    const QTransform frameToWidget =
+        pictureStateTransform(frameSize, state) *
+        QTransform::fromScale(target.width() / shown.width(), target.height() / shown.height()) *
+        QTransform::fromTranslate(target.left(), target.top());
+    p.setRenderHint(QPainter::Antialiasing);
+    overlay(p, frameToWidget);
 }

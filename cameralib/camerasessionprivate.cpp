@@ -1,4 +1,5 @@
 #include "cameralib/camerasessionprivate.h"
+#include "cameralib/bgrimage.h"
 
 #include "cameralib/camerapreviewwidget.h"
 #include "cameralib/picturestate.h"
@@ -312,8 +313,11 @@ void CameraSessionPrivate::changePictureState(const std::function<void(PictureSt
 
 QImage CameraSessionPrivate::latestFrame() const
 {
+    // A buffer of the caller's own, copied under the lock. Sharing the
+    // capture thread's buffer would be as safe, but its count of holders
+    // lives inside Qt where ThreadSanitizer cannot follow it.
     std::lock_guard<std::mutex> lock(m_frameMutex);
-    return m_latest;
+    return m_latest.copy();
 }
 
 QSize CameraSessionPrivate::frameSize() const
@@ -396,7 +400,15 @@ void CameraSessionPrivate::previewDestroyed(CameraPreviewWidget*)
 CameraSessionPrivate::PreviewPicture CameraSessionPrivate::previewPicture() const
 {
     std::lock_guard<std::mutex> lock(m_previewMutex);
-    return m_previewPicture;
+    return PreviewPicture{m_previewPicture.image.copy(), m_previewPicture.frameSize,
+                          m_previewPicture.state};
+}
+
+void CameraSessionPrivate::withPreviewPicture(
+    const std::function<void(const PreviewPicture&)>& use) const
+{
+    std::lock_guard<std::mutex> lock(m_previewMutex);
+    use(m_previewPicture);
 }
 
 void CameraSessionPrivate::renderPreview(const QImage& frame)
@@ -410,8 +422,7 @@ void CameraSessionPrivate::renderPreview(const QImage& frame)
         return;
     const PictureState state = pictureState();
     // RGB32 paints onto the backing store without a conversion.
-    const QImage image =
-        renderPictureToFit(frame, state, bounds).convertToFormat(QImage::Format_RGB32);
+    const QImage image = BgrImage::toRgb32(renderPictureToFit(frame, state, bounds));
     {
         std::lock_guard<std::mutex> lock(m_previewMutex);
         if (m_previewBounds.isEmpty())
@@ -425,5 +436,6 @@ void CameraSessionPrivate::renderPreviewNow()
 {
     if (!m_preview)
         return;
-    renderPreview(latestFrame());
+    std::lock_guard<std::mutex> lock(m_frameMutex);
+    renderPreview(m_latest);
 }

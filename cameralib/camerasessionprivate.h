@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,7 +70,10 @@ public:
         QSize frameSize;
         PictureState state;
     };
+    // A copy, for tests.
     PreviewPicture previewPicture() const;
+    // Runs use with the picture under the preview lock (GUI thread: painting).
+    void withPreviewPicture(const std::function<void(const PreviewPicture&)>& use) const;
 
     // Picture state: read on any thread, changed on the GUI thread.
     PictureState pictureState() const;

@@ -1,4 +1,5 @@
 #include "cameralib/deskpage.h"
+#include "cameralib/bgrimage.h"
 
 #include "cameralib/ean13.h"
 
@@ -274,7 +275,7 @@ QRect DeskPage::clockRect(const QSize& size)
 
 QImage DeskPage::render(const QSize& size)
 {
-    QImage canvas = woodDesk(size).convertToFormat(QImage::Format_RGB32);
+    QImage canvas = BgrImage::toRgb32(woodDesk(size));
     {
         QPainter p(&canvas);
         p.setRenderHint(QPainter::Antialiasing);
@@ -299,7 +300,7 @@ QImage DeskPage::render(const QSize& size)
         p.setBrush(QColor(34, 34, 38));
         p.drawRoundedRect(clock, clock.height() * 0.12, clock.height() * 0.12);
     }
-    return canvas.convertToFormat(QImage::Format_BGR888);
+    return BgrImage::fromImage(canvas);
 }
 
 void DeskPage::drawClock(QImage* frame, const QDateTime& time, quint64 frameNumber)
@@ -330,7 +331,7 @@ void DeskPage::drawClock(QImage* frame, const QDateTime& time, quint64 frameNumb
                        .arg(time.toString(QStringLiteral("yyyy-MM-dd")))
                        .arg(frameNumber));
     }
-    const QImage bgr = face.convertToFormat(QImage::Format_BGR888);
+    const QImage bgr = BgrImage::fromImage(face);
     for (int y = 0; y < bgr.height(); ++y)
         std::copy_n(bgr.constScanLine(y), bgr.width() * 3,
                     frame->scanLine(display.top() + y) + display.left() * 3);

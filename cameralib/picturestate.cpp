@@ -1,4 +1,5 @@
 #include "cameralib/picturestate.h"
+#include "cameralib/bgrimage.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -22,8 +23,7 @@ cv::Mat wrap(const QImage& image)
 
 QImage asBgr(const QImage& image)
 {
-    return image.format() == QImage::Format_BGR888 ? image
-                                                   : image.convertToFormat(QImage::Format_BGR888);
+    return BgrImage::fromImage(image);
 }
 
 // The visible part in the unmirrored frame's coordinates.

@@ -1,4 +1,5 @@
 #include "cameralib/virtualcamera.h"
+#include "cameralib/bgrimage.h"
 
 #include "cameralib/deskpage.h"
 #include "cameralib/picturestate.h"
@@ -7,12 +8,15 @@
 
 #include <QImageReader>
 #include <QMap>
-#include <QPainter>
+#include <QThreadPool>
 
 #include <linux/videodev2.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <thread>
 
 namespace {
@@ -70,21 +74,32 @@ QImage cachedPage(const QSize& size)
         return *it;
     if (pages.size() >= 4)
         pages.clear();
-    const QImage page = DeskPage::render(size);
+    // Qt spreads a large paint over its global thread pool unless the painting
+    // thread belongs to that pool; painting inside it keeps the page in one
+    // thread, which also lets ThreadSanitizer (blind to Qt's own locking) follow.
+    std::promise<QImage> done;
+    QThreadPool::globalInstance()->start([&done, size] { done.set_value(DeskPage::render(size)); });
+    const QImage page = done.get_future().get();
     pages.insert(key, page);
     return page;
 }
 
 QImage fitOnBlack(const QImage& picture, const QSize& size)
 {
-    QImage out(size, QImage::Format_RGB32);
+    QImage out(size, QImage::Format_BGR888);
     out.fill(Qt::black);
-    {
-        QPainter p(&out);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(fitRect(QSizeF(picture.size()), QSizeF(size)), picture);
-    }
-    return out.convertToFormat(QImage::Format_BGR888);
+    const QImage bgr = BgrImage::fromImage(picture);
+    const QRect fit = fitRect(QSizeF(bgr.size()), QSizeF(size)).toRect() & out.rect();
+    if (fit.isEmpty() || bgr.isNull())
+        return out;
+    const cv::Mat src(bgr.height(), bgr.width(), CV_8UC3, const_cast<uchar*>(bgr.constBits()),
+                      static_cast<size_t>(bgr.bytesPerLine()));
+    cv::Mat dst(out.height(), out.width(), CV_8UC3, out.bits(),
+                static_cast<size_t>(out.bytesPerLine()));
+    cv::Mat area = dst(cv::Rect(fit.x(), fit.y(), fit.width(), fit.height()));
+    cv::resize(src, area, area.size(), 0, 0,
+               fit.width() < bgr.width() ? cv::INTER_AREA : cv::INTER_LINEAR);
+    return out;
 }
 
 } // namespace
@@ -128,7 +143,6 @@ bool VirtualCamera::startStream(int resolution, QString* error)
     }
     m_size = m_spec.resolutions.at(resolution);
     m_page = QImage();
-    m_pool.clear();
     m_fittedPicture = QImage();
     m_video.reset();
     if (m_spec.source.isEmpty()) {
@@ -157,7 +171,6 @@ void VirtualCamera::stopStream()
 {
     m_streaming = false;
     m_video.reset();
-    m_pool.clear();
 }
 
 FrameReadResult VirtualCamera::readFrame(QImage* frame, int timeoutMs)
@@ -220,26 +233,11 @@ QImage VirtualCamera::nextPicture(const QDateTime& now)
         const double seconds = std::chrono::duration<double>(Clock::now() - m_videoStart).count();
         return m_video->frameAt(seconds, m_size);
     }
-    // Reuse a frame nobody holds any more: only the clock's display changes.
-    QImage* slot = nullptr;
-    for (QImage& image : m_pool) {
-        if (image.isDetached()) {
-            slot = &image;
-            break;
-        }
-    }
-    QImage spare;
-    if (!slot) {
-        if (m_pool.size() < 4) {
-            m_pool.push_back(m_page.copy());
-            slot = &m_pool.back();
-        } else {
-            spare = m_page.copy();
-            slot = &spare;
-        }
-    }
-    DeskPage::drawClock(slot, now, m_frameNumber);
-    return *slot;
+    // Every frame a buffer of its own, as from a real camera: whoever keeps a
+    // frame keeps it unchanged.
+    QImage frame = m_page.copy();
+    DeskPage::drawClock(&frame, now, m_frameNumber);
+    return frame;
 }
 
 void VirtualCamera::settleFocus()

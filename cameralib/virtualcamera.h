@@ -70,7 +70,6 @@ private:
     std::chrono::steady_clock::time_point m_next;
     quint64 m_frameNumber = 0;
     QImage m_page;
-    std::vector<QImage> m_pool;
     QImage m_sourcePicture;
     QImage m_fittedPicture;
     std::unique_ptr<VideoFileSource> m_video;

@@ -1,4 +1,5 @@
 #include "cameralib/virtualcameraoptics.h"
+#include "cameralib/bgrimage.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -46,9 +47,7 @@ bool VirtualCameraOptics::isNeutral(const Settings& s)
 
 QImage VirtualCameraOptics::apply(const QImage& frame, const Settings& s)
 {
-    QImage src = frame.format() == QImage::Format_BGR888
-                     ? frame
-                     : frame.convertToFormat(QImage::Format_BGR888);
+    QImage src = BgrImage::fromImage(frame);
     QImage out(src.size(), QImage::Format_BGR888);
     if (out.isNull() || src.isNull())
         return out;

@@ -64,7 +64,7 @@ function(divazu_add_tests)
     endif()
     set_property(TEST ${_name} APPEND PROPERTY ENVIRONMENT
       "DIVAZU_LOG_FILE=${CMAKE_BINARY_DIR}/test-logs/${_name}.log"
-      "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1"
+      "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp"
       "ASAN_OPTIONS=detect_leaks=1"
       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
     set_tests_properties(${_name} PROPERTIES LABELS "${_labels}" TIMEOUT ${ARG_TIMEOUT})

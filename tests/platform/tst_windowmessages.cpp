@@ -7,12 +7,12 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtEndian>
 #include <QtTest>
 #include <atomic>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using Chunks = QList<QByteArray>;
@@ -29,12 +29,17 @@ QByteArray header(quint32 dwData, quint32 length)
 }
 
 // Runs fn on a thread of its own while this thread's event loop serves.
+// std::thread, not QThread: its join is what ThreadSanitizer sees as the
+// hand-over of the thread's results.
 template <typename Fn> void runBeside(Fn fn)
 {
-    std::unique_ptr<QThread> thread(QThread::create(fn));
-    thread->start();
-    QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), 30000);
-    thread->wait();
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+        fn();
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 30000);
+    thread.join();
 }
 
 } // namespace
@@ -145,9 +150,10 @@ void TestWindowMessages::serverUnderLoad()
     constexpr int kThreads = 6;
     constexpr int kMessages = 25;
     std::atomic<int> handled{0};
-    std::vector<std::unique_ptr<QThread>> threads;
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back(QThread::create([t, &handled] {
+        threads.emplace_back([t, &handled, &finished] {
             for (int m = 0; m < kMessages; ++m) {
                 const QByteArray text =
                     QByteArray("msg-") + QByteArray::number(t) + '-' + QByteArray::number(m);
@@ -155,14 +161,12 @@ void TestWindowMessages::serverUnderLoad()
                     SendResult::Handled)
                     ++handled;
             }
-        }));
-        threads.back()->start();
+            ++finished;
+        });
     }
-    QTRY_VERIFY_WITH_TIMEOUT(
-        std::all_of(threads.begin(), threads.end(), [](const auto& t) { return t->isFinished(); }),
-        60000);
-    for (auto& thread : threads)
-        thread->wait();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.load(), kThreads, 60000);
+    for (std::thread& thread : threads)
+        thread.join();
 
     QCOMPARE(handled.load(), kThreads * kMessages);
     QCOMPARE(received.size(), kThreads * kMessages);

@@ -15,11 +15,7 @@
 #include "presenter/qmainwidget.h"
 #include "ui_divazudarozuizer.h"
 #include "views/qimageviewwidget.h"
-
-#if __has_include("views/qthumbwidget.h")
 #include "views/qthumbwidget.h"
-#define DIVAZU_HAVE_THUMBWIDGET 1
-#endif
 
 #include <QApplication>
 #include <QDir>
@@ -121,12 +117,10 @@ DivazuDarozuizer::DivazuDarozuizer(QWidget* parent, Qt::WindowFlags flags)
             locked.scaled(60, 60, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     m_pLockLabel->hide();
 
-#ifdef DIVAZU_HAVE_THUMBWIDGET
     m_pThumbWidget = new QThumbWidget();
     m_pThumbWidget->resize(200, 160);
     m_pThumbWidget->move(m_nScreenWidth - 202, 2);
     m_pThumbWidget->show();
-#endif
 
     StartDrawTool();
 

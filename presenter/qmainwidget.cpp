@@ -7,6 +7,7 @@
 #include "camera/cameraselection.h"
 #include "camera/toolbargeometry.h"
 #include "cameralib/cameralib.h"
+#include "capture/qsubcamwidget.h"
 #include "platform/desktoprects.h"
 #include "platform/diagnosticlog.h"
 #include "platform/folders.h"
@@ -174,6 +175,10 @@ QMainWidget::~QMainWidget()
     if (m_bSwapped)
         fnSetVideoCB(m_iSubIndex, nullptr);
     fnCloseCamera(m_iMainIndex);
+    // The sub head streams into the window the presenter made for it; a camera
+    // left streaming would paint on after the application is gone.
+    if (m_pSubCamWidget)
+        fnCloseCamera(m_iSubIndex);
     if (m_nTimerId)
         killTimer(m_nTimerId);
     PrivateProfile::writeString(programConfPath(), ProgramSection, "bkclr",
@@ -185,6 +190,7 @@ QMainWidget::~QMainWidget()
         m_pVideoView->setLiveItem(nullptr);
     delete m_pBottomLayer.data();
     delete m_pTopLayer.data();
+    delete m_pSubCamWidget.data();
     if (g_pMainWidget == this)
         g_pMainWidget = nullptr;
 }
@@ -590,34 +596,46 @@ void QMainWidget::onToggleFocus()
                                 new QHelpEvent(QEvent::ToolTip, button->pos(), QCursor::pos()));
 }
 
+QSubCamWidget* QMainWidget::subCamWindow() const
+{
+    return m_pSubCamWidget;
+}
+
+QSubCamWidget* QMainWidget::subCamWidget()
+{
+    if (!m_pSubCamWidget) {
+        m_pSubCamWidget = new QSubCamWidget();
+        m_pSubCamWidget->openCamera(m_iSubIndex);
+    }
+    return m_pSubCamWidget;
+}
+
 void QMainWidget::onSubCam()
 {
     if (m_iSubIndex < 0) {
         showNotice(QStringLiteral("未发现副头"), QStringLiteral("提示"), this);
         return;
     }
-    if (m_pSubCamWidget)
-        m_pSubCamWidget->show();
+    subCamWidget()->show();
 }
 
 void QMainWidget::onSwitch()
 {
-    // The swap routes the preview into the sub-camera window's video area;
-    // without that window there is nothing to swap with.
-    if (!m_pSubCamWidget || m_iSubIndex < 0)
+    if (m_iSubIndex < 0)
         return;
-    m_pSubCamWidget->show();
+    QSubCamWidget* sub = subCamWidget();
+    sub->show();
     if (m_bSwapped) {
         fnSetVideoCB(m_iMainIndex, VideoCallback);
         fnSetVideoCB(m_iSubIndex, nullptr);
         fnSetHWND(m_iMainIndex, snapshotWindow());
-        fnSetHWND(m_iSubIndex, m_pSubCamWidget);
+        fnSetHWND(m_iSubIndex, sub->previewWindow());
         m_bSwapped = false;
     } else {
         fnSetVideoCB(m_iMainIndex, nullptr);
         fnSetVideoCB(m_iSubIndex, VideoCallback);
         fnSetHWND(m_iSubIndex, snapshotWindow());
-        fnSetHWND(m_iMainIndex, m_pSubCamWidget);
+        fnSetHWND(m_iMainIndex, sub->previewWindow());
         m_bSwapped = true;
     }
 }

@@ -18,6 +18,7 @@ class QImageItem;
 class QVideoView;
 class QBottomLayer;
 class QTopLayer;
+class QSubCamWidget;
 class QDateTime;
 
 namespace Ui {
@@ -59,6 +60,8 @@ public:
 
     // The live picture item and its view.
     QImageItem* imageItem() const { return m_pImageItem; }
+    // Null until the sub head is first shown or swapped in.
+    QSubCamWidget* subCamWindow() const;
     QVideoView* videoView() const { return m_pVideoView; }
     // The latest picture on screen; null before the first frame.
     QPixmap currentPixmap() const { return m_pixmap; }
@@ -136,6 +139,8 @@ private:
     void applyButtonLooks(int iconSize, int buttonSize);
     void placePicture();
     void setBackgroundIndex(int index);
+    // The sub-camera window, made and given the sub head on first use.
+    QSubCamWidget* subCamWidget();
 
     std::unique_ptr<Ui::QMainWidget> ui;
 
@@ -148,7 +153,8 @@ private:
     // Windows built by other parts of the program; null until they exist.
     QPointer<QWidget> m_pSnapWidget;
     QPointer<QWidget> m_pFocusWidget;
-    QPointer<QWidget> m_pSubCamWidget;
+    // Made on first use of the sub head; owned by the presenter.
+    QPointer<QSubCamWidget> m_pSubCamWidget;
 
     int m_nCameraCount = 0;
     QSize m_enlargedSize;

@@ -1,6 +1,7 @@
 #include "camera/toolbargeometry.h"
 #include "cameralib/cameralib.h"
 #include "cameralib/virtualcameraids.h"
+#include "capture/qsubcamwidget.h"
 #include "platform/folders.h"
 #include "platform/privateprofile.h"
 #include "presenter/presenterphoto.h"
@@ -85,6 +86,7 @@ private slots:
     void textMode();
     void photo();
     void photoFailureIsShown();
+    void subCameraAndSwap();
     void backgroundColourIsSaved();
     void configuredRotation();
     void cameraSets_data();
@@ -358,6 +360,32 @@ void TestQMainWidget::photoFailureIsShown()
     QVERIFY(catcher.seen);
     QCOMPARE(catcher.title, QString("提示"));
     QVERIFY2(catcher.text.contains(dataDirectory()), qPrintable(catcher.text));
+}
+
+void TestQMainWidget::subCameraAndSwap()
+{
+    QVERIFY(!m_presenter->subCamWindow());
+    m_presenter->onSubCam();
+    QSubCamWidget* sub = m_presenter->subCamWindow();
+    QVERIFY(sub);
+    QVERIFY(sub->isVisible());
+    QCOMPARE(sub->cameraIndex(), 1);
+
+    // Swapped, the presenter shows the sub head's frames; photos stay the main head's.
+    m_presenter->onSwitch();
+    QVERIFY(m_presenter->isSwapped());
+    QTRY_COMPARE(m_presenter->frameSize(), QSize(640, 480));
+    QTemporaryDir pictures;
+    const QMainWidget::PhotoResult photo =
+        m_presenter->capturePhoto(pictures.path(), "jpg", QDateTime::currentDateTime());
+    QVERIFY2(photo.error.isEmpty(), qPrintable(photo.error));
+    QCOMPARE(QImageReader(photo.path).size(), QSize(1600, 1200));
+
+    m_presenter->onSwitch();
+    QVERIFY(!m_presenter->isSwapped());
+    QTRY_COMPARE(m_presenter->frameSize(), QSize(1600, 1200));
+    QCOMPARE(m_presenter->subCamWindow(), sub);
+    sub->hide();
 }
 
 void TestQMainWidget::backgroundColourIsSaved()

@@ -83,7 +83,8 @@ CameraOutputs* CameraOutputs::forSession(CameraSession* session)
 QImage CameraOutputs::composeCapture(const QImage& frame, const PictureState& state, bool autoCrop,
                                      const std::optional<QRectF>& manualCrop)
 {
-    const QImage presented = applyPictureState(frame, state);
+    // The plain state presents the frame as it is: no copy of a 4K picture.
+    const QImage presented = state == PictureState() ? frame : applyPictureState(frame, state);
     if (autoCrop)
         return DocumentDetector::deskew(presented);
     if (manualCrop) {

@@ -8,6 +8,8 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include <opencv2/imgproc.hpp>
+
 #include <climits>
 
 namespace {
@@ -78,11 +80,23 @@ OutputResult ImageWriter::checkPath(const QString& path)
 
 QByteArray ImageWriter::encodeJpeg(const QImage& image, int quality)
 {
-    // libjpeg takes RGB rows as they are; any other layout costs a conversion
-    // inside the writer (BGR888 makes it about twice as slow).
-    const QImage rgb = image.format() == QImage::Format_RGB888
-                           ? image
-                           : image.convertToFormat(QImage::Format_RGB888);
+    // libjpeg takes RGB rows as they are; any other layout costs a slow
+    // conversion pixel by pixel inside the writer. Camera pictures are BGR:
+    // OpenCV's vectorised swap costs a third of Qt's conversion.
+    QImage rgb;
+    if (image.format() == QImage::Format_RGB888) {
+        rgb = image;
+    } else if (image.format() == QImage::Format_BGR888) {
+        rgb = QImage(image.size(), QImage::Format_RGB888);
+        if (rgb.isNull())
+            return {};
+        const cv::Mat from(image.height(), image.width(), CV_8UC3,
+                           const_cast<uchar*>(image.constBits()), size_t(image.bytesPerLine()));
+        cv::Mat to(rgb.height(), rgb.width(), CV_8UC3, rgb.bits(), size_t(rgb.bytesPerLine()));
+        cv::cvtColor(from, to, cv::COLOR_BGR2RGB);
+    } else {
+        rgb = image.convertToFormat(QImage::Format_RGB888);
+    }
     QString ignored;
     return encodeWithQt(rgb, "jpeg", quality, &ignored);
 }

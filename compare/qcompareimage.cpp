@@ -1,17 +1,169 @@
 #include "compare/qcompareimage.h"
 
-#include <QPixmap>
+#include "compare/comparegeometry.h"
+#include "compare/comparelinks.h"
+#include "compare/qcellitem.h"
+#include "platform/shellopen.h"
+#include "ui_qcompareimage.h"
+#include "views/qimageviewwidget.h"
 
-QCompareImage::QCompareImage(QWidget* parent) : QWidget(parent) {}
+#include <QFileDialog>
+#include <QLayout>
+#include <QPixmap>
+#include <QPointer>
+
+namespace {
+
+const QSize kButtonSize(25, 25);
+
+} // namespace
+
+QCompareImage::QCompareImage(QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::QCompareImage>())
+{
+    ui->setupUi(this);
+
+    const struct
+    {
+        QPushButton* button;
+        const char* icon;
+        void (QCompareImage::*slot)();
+    } counts[] = {
+        {ui->pushButton1Cell, ":/Resources/images/1cell.png", &QCompareImage::on1cell},
+        {ui->pushButton2Cell, ":/Resources/images/2cell.png", &QCompareImage::on2cell},
+        {ui->pushButton3Cell, ":/Resources/images/3cell.png", &QCompareImage::on3cell},
+        {ui->pushButton4Cell, ":/Resources/images/4cell.png", &QCompareImage::on4cell},
+        {ui->pushButton16Cell, ":/Resources/images/16cell.png", &QCompareImage::on16cell},
+    };
+    for (const auto& c : counts) {
+        c.button->setIcon(QIcon(QPixmap(QLatin1String(c.icon))));
+        c.button->setIconSize(kButtonSize);
+        c.button->setFlat(true);
+        c.button->setFixedSize(kButtonSize);
+        c.button->setText(QString());
+        connect(c.button, &QPushButton::clicked, this, c.slot);
+    }
+    connect(ui->pushButtonBrowser, &QPushButton::clicked, this, &QCompareImage::onBrowser);
+    connect(ui->pushButtonOpen, &QPushButton::clicked, this, &QCompareImage::onOpen);
+}
+
+QCompareImage::~QCompareImage()
+{
+    qDeleteAll(m_listCells);
+}
+
+void QCompareImage::layoutCells(int count)
+{
+    qDeleteAll(m_listCells);
+    m_listCells.clear();
+
+    const QList<QRect> places = compareCellRects(count, ui->widget->size());
+    for (int i = 0; i < count; ++i) {
+        auto* cell = new QCellItem(ui->widget);
+        m_listCells.append(cell);
+        cell->show();
+    }
+    for (int i = 0; i < places.size() && i < m_listCells.size(); ++i)
+        m_listCells[i]->setGeometry(places[i]);
+    for (QCellItem* cell : std::as_const(m_listCells))
+        cell->show();
+}
+
+void QCompareImage::showStrip(bool show)
+{
+    ui->widget_2->setVisible(show);
+    // The cell area takes its new height now, not on the next pass of the
+    // event loop, so that the cells laid out next fill it.
+    layout()->activate();
+}
 
 void QCompareImage::showCompare(int mode)
 {
-    Q_UNUSED(mode);
-    show();
+    if (mode == 0) {
+        showStrip(true);
+        layoutCells(2);
+        show();
+    } else if (mode == 1) {
+        showStrip(false);
+        layoutCells(2);
+        show();
+        // Showing the window for the first time lays out the count chosen
+        // last, which may be a single cell; the pair needs two.
+        if (m_listCells.size() < 2)
+            layoutCells(2);
+        QCellItem* live = m_listCells.at(1);
+        live->m_bCam = true;
+        live->m_bFitPending = true;
+        live->showToolbar(false);
+        // Last: a failed photo shows a message box, during which a layout may
+        // replace the cells.
+        m_listCells.at(0)->loadCamCapture();
+    }
 }
 
-void QCompareImage::updateCamImage(const QPixmap& pixmap, bool sizeChanged)
+void QCompareImage::updateCamImage(const QPixmap& frame, bool fit)
 {
-    Q_UNUSED(pixmap);
-    Q_UNUSED(sizeChanged);
+    for (QCellItem* cell : std::as_const(m_listCells)) {
+        if (!cell->m_bCam)
+            continue;
+        if (cell->m_bFullSrn) {
+            QImageViewWidget* viewer =
+                compareLinks().imageView ? compareLinks().imageView() : nullptr;
+            if (viewer) {
+                viewer->setOwnerCell(cell);
+                viewer->showFrame(frame, fit);
+            }
+        } else {
+            cell->setCamImage(frame);
+        }
+    }
+}
+
+void QCompareImage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutCells(m_nCellCount);
+}
+
+void QCompareImage::chooseCount(int count)
+{
+    m_nCellCount = count;
+    layoutCells(count);
+}
+
+void QCompareImage::on1cell()
+{
+    chooseCount(1);
+}
+
+void QCompareImage::on2cell()
+{
+    chooseCount(2);
+}
+
+void QCompareImage::on3cell()
+{
+    chooseCount(3);
+}
+
+void QCompareImage::on4cell()
+{
+    chooseCount(4);
+}
+
+void QCompareImage::on16cell()
+{
+    chooseCount(16);
+}
+
+void QCompareImage::onBrowser()
+{
+    m_strPath = QFileDialog::getExistingDirectory(this, QStringLiteral("请选择目录"), QString(),
+                                                  QFileDialog::ShowDirsOnly);
+    ui->lineEditPath->setText(m_strPath);
+}
+
+void QCompareImage::onOpen()
+{
+    shellOpen(m_strPath);
 }

@@ -1,12 +1,60 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <memory>
 
-// The full-screen image viewer.
+class QGraphicsScene;
+class QImageItem;
+class QCompView;
+class QCellItem;
+
+namespace Ui {
+class QImageViewWidget;
+}
+
+// The full-screen image viewer: a comparison cell shows its picture, or its
+// live frames, over the whole screen here. The user zooms and drags the
+// picture and leaves by the return icon at the bottom or the "X" at the top
+// right; leaving hands the live frames back to the cell it served.
 class QImageViewWidget : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit QImageViewWidget(QWidget* parent = nullptr);
+    ~QImageViewWidget() override;
+
+    // Shows the window with the picture of `path`, under the zoom, turn and
+    // position the picture item already has.
+    void showImageFile(const QString& path);
+    // Shows the window with one live frame; `refit` places it anew.
+    void showFrame(const QPixmap& frame, bool refit);
+
+    // The cell whose picture is shown; hiding the viewer clears its
+    // full-screen flag. Guarded: a cell deleted by a new layout reads as null.
+    void setOwnerCell(QCellItem* cell);
+    QCellItem* ownerCell() const;
+
+    QCompView* view() const { return m_pView; }
+    QImageItem* imageItem() const { return m_pItem; }
+    QImageItem* returnItem() const { return m_pReturnItem; }
+
+public slots:
+    void OnClose();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void fitPicture();
+
+    std::unique_ptr<Ui::QImageViewWidget> ui;
+    QPointer<QCellItem> m_pOwnerCell;
+    QCompView* m_pView = nullptr;
+    // Both items are owned by the scene.
+    QImageItem* m_pItem = nullptr;
+    QGraphicsScene* m_pScene = nullptr;
+    QImageItem* m_pReturnItem = nullptr;
 };

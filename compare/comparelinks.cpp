@@ -1,0 +1,7 @@
+#include "compare/comparelinks.h"
+
+CompareLinks& compareLinks()
+{
+    static CompareLinks links;
+    return links;
+}

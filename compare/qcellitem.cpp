@@ -1,0 +1,220 @@
+#include "compare/qcellitem.h"
+
+#include "compare/comparegeometry.h"
+#include "compare/comparelinks.h"
+#include "compare/qcompview.h"
+#include "platform/diagnosticlog.h"
+#include "ui_qcellitem.h"
+#include "views/qimageitem.h"
+#include "views/qimageviewwidget.h"
+
+#include <QFileDialog>
+#include <QGraphicsScene>
+#include <QPointer>
+#include <QWheelEvent>
+
+namespace {
+
+const QSize kButtonSize(25, 25);
+
+} // namespace
+
+QCellItem::QCellItem(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::QCellItem>())
+{
+    ui->setupUi(this);
+
+    const struct
+    {
+        QPushButton* button;
+        const char* icon;
+    } buttons[] = {
+        {ui->pushButtonOpen, ":/Resources/images/open.png"},
+        {ui->pushButtonRotLeft, ":/Resources/images/rotleft.png"},
+        {ui->pushButtonRotRight, ":/Resources/images/rotright.png"},
+        {ui->pushButtonZoomIn, ":/Resources/images/zoomin.png"},
+        {ui->pushButtonZoomOut, ":/Resources/images/zoomout.png"},
+        {ui->pushButtonCam, ":/Resources/images/snap1.png"},
+        {ui->pushButtonFullSrn, ":/Resources/images/fullsrn.png"},
+    };
+    for (const auto& b : buttons) {
+        b.button->setIcon(QIcon(QPixmap(QLatin1String(b.icon))));
+        b.button->setIconSize(kButtonSize);
+        b.button->setFlat(true);
+        b.button->setFixedSize(kButtonSize);
+        b.button->setText(QString());
+    }
+
+    m_pScene = new QGraphicsScene(0, 0, 0, 0, this);
+    m_pScene->setSceneRect(ui->widgetImage->rect());
+
+    m_pItem = new QImageItem();
+    m_pItem->setFlag(QGraphicsItem::ItemIsMovable);
+    m_pScene->addItem(m_pItem);
+    m_pItem->setTransformationMode(Qt::SmoothTransformation);
+
+    m_pView = new QCompView(ui->widgetImage);
+    m_pView->setImageItem(m_pItem);
+    m_pView->setScene(m_pScene);
+    m_pView->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    m_pView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pView->move(0, 0);
+    m_pView->show();
+
+    connect(ui->pushButtonOpen, &QPushButton::clicked, this, &QCellItem::onOpen);
+    connect(ui->pushButtonRotLeft, &QPushButton::clicked, this, &QCellItem::rotateLeft);
+    connect(ui->pushButtonRotRight, &QPushButton::clicked, this, &QCellItem::rotateRight);
+    connect(ui->pushButtonZoomIn, &QPushButton::clicked, this, &QCellItem::OnZoomIn);
+    connect(ui->pushButtonZoomOut, &QPushButton::clicked, this, &QCellItem::OnZoomOut);
+    connect(ui->pushButtonCam, &QPushButton::clicked, this, &QCellItem::OnShowCamImage);
+    connect(ui->pushButtonFullSrn, &QPushButton::clicked, this, &QCellItem::OnShowFullSrn);
+}
+
+QCellItem::~QCellItem()
+{
+    // The item goes with the scene; the view must not reach it on the way.
+    m_pView->setImageItem(nullptr);
+}
+
+void QCellItem::showImageFile()
+{
+    const QPixmap pixmap(m_strPath);
+    m_pItem->setPixmap(pixmap);
+    m_pItem->resetTransform();
+    m_pView->resetTransform();
+    const AspectFit fit = aspectFit(pixmap.size(), ui->widgetImage->rect());
+    // Nothing to fit for an empty picture: the cell just shows nothing.
+    if (isUsableFit(pixmap.size(), fit)) {
+        m_pItem->setOffset(fit.left, fit.top);
+        // The stored scale is not reset: the fit multiplies whatever zoom the
+        // item held, within its limits.
+        m_pItem->scale(fit.scale, fit.left, fit.top);
+    }
+    m_pItem->setVisible(true);
+    m_pItem->setPos(0, 0);
+}
+
+void QCellItem::onOpen()
+{
+    m_bCam = false;
+    const QString folder = compareLinks().imageFolder ? compareLinks().imageFolder() : QString();
+    QPointer<QCellItem> self(this);
+    const QString file = QFileDialog::getOpenFileName(
+        this, QString(), folder, QStringLiteral("Images(*.png *.jpg *.jpeg *.bmp)"));
+    // A new layout may have thrown this cell away while the dialog was open.
+    if (!self)
+        return;
+    m_strPath = file;
+    showImageFile();
+}
+
+void QCellItem::OnShowCamImage()
+{
+    const CompareLinks& links = compareLinks();
+    if (!links.presenterExists || !links.presenterExists())
+        return;
+    m_bCam = true;
+    m_bFitPending = true;
+    loadCamCapture();
+}
+
+void QCellItem::loadCamCapture()
+{
+    const CompareLinks& links = compareLinks();
+    if (!links.presenterExists || !links.presenterExists() || !links.takePhoto)
+        return;
+    QPointer<QCellItem> self(this);
+    // The presenter may tell the user about a failed photo in a message box,
+    // and a layout during it deletes this cell.
+    const QString path = links.takePhoto();
+    if (!self)
+        return;
+    m_strPath = path;
+    showImageFile();
+}
+
+void QCellItem::setCamImage(const QPixmap& frame)
+{
+    m_pItem->setPixmap(frame);
+    if (!m_bFitPending)
+        return;
+    const int rotation = compareLinks().presenterRotation ? compareLinks().presenterRotation() : 0;
+    const CellLiveFit live = cellLiveFit(frame.size(), rect(), rotation);
+    // An empty frame or a cell without area cannot be fitted; the next frame will be.
+    if (!isUsableFit(frame.size(), live.fit))
+        return;
+    m_bFitPending = false;
+    m_pItem->resetTransform();
+    m_pView->resetTransform();
+    WriteLog("rc.width = %d, rc.height = %d, ratio = %.02f", live.fit.right - live.fit.left + 1,
+             live.fit.bottom - live.fit.top + 1, live.fit.scale);
+    m_pItem->m_fScale = 1.0f;
+    m_pItem->setOffset(live.fit.left, live.fit.top);
+    m_pItem->scale(live.fit.scale, live.fit.left, live.fit.top);
+    m_pItem->setVisible(true);
+    m_pItem->setPos(0, 0);
+    if (live.quarterTurn != 0) {
+        m_pItem->rotate(90.0f * float(live.quarterTurn));
+        m_pItem->scale(live.turnZoom, -1, -1);
+    }
+}
+
+void QCellItem::showToolbar(bool show)
+{
+    if (show)
+        ui->widget->show();
+    for (QPushButton* button :
+         {ui->pushButtonOpen, ui->pushButtonRotLeft, ui->pushButtonRotRight, ui->pushButtonZoomIn,
+          ui->pushButtonZoomOut, ui->pushButtonCam, ui->pushButtonFullSrn})
+        button->setVisible(show);
+}
+
+void QCellItem::rotateLeft()
+{
+    m_pItem->rotateLeft();
+}
+
+void QCellItem::rotateRight()
+{
+    m_pItem->rotateRight();
+}
+
+void QCellItem::OnZoomIn()
+{
+    m_pItem->scale(1.2f, -1, -1);
+}
+
+void QCellItem::OnZoomOut()
+{
+    m_pItem->scale(0.8333333f, -1, -1);
+}
+
+void QCellItem::OnShowFullSrn()
+{
+    m_bFullSrn = true;
+    QImageViewWidget* viewer = compareLinks().imageView ? compareLinks().imageView() : nullptr;
+    if (!viewer)
+        return;
+    // The viewer serves this cell from now on, so that closing it clears this
+    // cell's flag, whether or not a live frame comes first.
+    viewer->setOwnerCell(this);
+    viewer->showImageFile(m_strPath);
+}
+
+void QCellItem::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    const float factor = compareWheelFactor(*event);
+    if (factor != 1.0f)
+        m_pItem->scale(factor, -1, -1);
+}
+
+void QCellItem::paintEvent(QPaintEvent*) {}
+
+void QCellItem::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The layout has already given the picture area its new geometry.
+    m_pScene->setSceneRect(ui->widgetImage->rect());
+    m_pView->resize(ui->widgetImage->size());
+}

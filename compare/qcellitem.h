@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QGraphicsScene;
+class QImageItem;
+class QCompView;
+
+namespace Ui {
+class QCellItem;
+}
+
+// One cell of the comparison window: a zoomable, turnable picture above a
+// strip of seven buttons. It shows a picture file or the camera; in camera
+// mode it first shows a fresh photo, then every live frame the window hands
+// it, fitted on the first one after entering.
+class QCellItem : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QCellItem(QWidget* parent = nullptr);
+    ~QCellItem() override;
+
+    // Takes a photo with the presenter into the image folder and shows it.
+    void loadCamCapture();
+    // One live frame; shares the pixels, never copies them.
+    void setCamImage(const QPixmap& frame);
+    // false hides the seven buttons and keeps their (then empty) strip.
+    void showToolbar(bool show);
+
+    QImageItem* imageItem() const { return m_pItem; }
+    QCompView* view() const { return m_pView; }
+    // The picture file shown last: opened, or the camera's photo.
+    QString imagePath() const { return m_strPath; }
+
+    // Camera mode: live frames are shown in this cell.
+    bool m_bCam = false;
+    // Full screen was asked for: in camera mode the live frames go to the
+    // full-screen viewer instead. Only the viewer clears it.
+    bool m_bFullSrn = false;
+    // The next live frame is fitted into the cell before it is shown.
+    bool m_bFitPending = false;
+
+public slots:
+    void onOpen();
+    void rotateLeft();
+    void rotateRight();
+    void OnShowFullSrn();
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnShowCamImage();
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showImageFile();
+
+    std::unique_ptr<Ui::QCellItem> ui;
+    QCompView* m_pView = nullptr;
+    // Owned by the scene.
+    QImageItem* m_pItem = nullptr;
+    QGraphicsScene* m_pScene = nullptr;
+    QString m_strPath;
+};

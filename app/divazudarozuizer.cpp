@@ -2,6 +2,7 @@
 
 #include "app/launcherlayout.h"
 #include "capture/qvideowidget.h"
+#include "compare/comparelinks.h"
 #include "compare/qcompareimage.h"
 #include "platform/desktoprects.h"
 #include "platform/diagnosticlog.h"
@@ -135,6 +136,9 @@ DivazuDarozuizer::DivazuDarozuizer(QWidget* parent, Qt::WindowFlags flags)
     m_pImageView->resize(m_nScreenWidth, m_nScreenHeight);
     m_pImageView->move(0, 0);
     m_pImageView->hide();
+    // The comparison cells take photos, follow the presenter's turn and open
+    // the viewer through these.
+    compareLinks() = programCompareLinks();
 
     m_pVideoWidget = new QVideoWidget();
     m_pVideoWidget->hide();

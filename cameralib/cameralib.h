@@ -25,12 +25,14 @@ class QWidget;
 using CameraFrameCallback = void (*)(unsigned char* data, int width, int height, void* reserved);
 
 // Property numbers of fnGetCameraControl / fnSetCameraProp / fnGetCameraProp.
-enum CameraControlProperty {
+enum CameraControlProperty
+{
     CameraControlZoom = 5,
     CameraControlFocus = 7,
 };
 // Selectors of fnGetCameraControl and fnGetVideoProcAmp.
-enum CameraControlSelector {
+enum CameraControlSelector
+{
     CameraSelectMin = 1,
     CameraSelectMax = 2,
     CameraSelectStep = 3,
@@ -38,7 +40,8 @@ enum CameraControlSelector {
     CameraSelectCurrent = 5,
 };
 // Picture-setting numbers of fnGetVideoProcAmp / fnSetVideoProcAmp.
-enum VideoProcAmpProperty {
+enum VideoProcAmpProperty
+{
     VideoProcAmpBrightness = 0,
     VideoProcAmpContrast = 1,
     VideoProcAmpHue = 2,
@@ -48,7 +51,8 @@ enum VideoProcAmpProperty {
     VideoProcAmpWhiteBalance = 8,
 };
 // fnSetMouseMode modes.
-enum CameraMouseMode {
+enum CameraMouseMode
+{
     CameraMouseNone = 0,
     CameraMouseManualCrop = 1,
 };
@@ -70,9 +74,10 @@ bool fnOpenCamera(int index, QWidget* window);
 void fnCloseCamera(int index);
 // Null stops delivery; when it returns the old callback is no longer running.
 void fnSetVideoCB(int index, CameraFrameCallback callback);
-// Moves the preview to another widget (null: no preview); nothing stays
-// painted in the old one.
+// Moves the preview to another widget (null: no preview) and shows it there;
+// nothing stays painted in the old one.
 void fnSetHWND(int index, QWidget* window);
+// Hides or shows the preview in its current widget.
 void fnSetVisible(int index, bool visible);
 
 // Native resolutions, largest first.

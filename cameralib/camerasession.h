@@ -28,8 +28,10 @@ class CameraSession
 {
 public:
     // Frame observer: runs on the capture thread for every frame while the
-    // camera streams, whether or not a frame callback is set. frame is
-    // latestFrame() of that moment; captureTimeUs is a steady clock in
+    // camera streams, whether or not a frame callback is set. frame is the
+    // camera frame of that moment (as latestFrame()), in a buffer of its own
+    // that nothing changes afterwards, so a shallow copy may be kept and
+    // handed to another thread. captureTimeUs is a steady clock in
     // microseconds (only differences mean something). The frame size changes
     // when the resolution does. Keep it short: it delays the next frame.
     using FrameObserver = std::function<void(const QImage& frame, qint64 captureTimeUs)>;
@@ -51,9 +53,10 @@ public:
     // True while the camera streams (opened and not unplugged).
     bool isOpen() const;
 
-    // Thread-safe. The newest camera frame, top-down Format_BGR888, before
-    // mirror, black-and-white and every other part of the picture state.
-    // Null before the first frame; the last frame stays after a stop.
+    // Thread-safe. A copy of the newest camera frame, top-down
+    // Format_BGR888, before mirror, black-and-white and every other part of
+    // the picture state. Null before the first frame; the last frame stays
+    // after a stop.
     QImage latestFrame() const;
     // Thread-safe. Size of latestFrame() (empty before the first frame).
     QSize frameSize() const;

@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QRect>
 
+#include <cstring>
+#include <vector>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -52,6 +55,7 @@ struct RecorderEncoder
     QSize sourceSize;
     QImage::Format sourceFormat = QImage::Format_Invalid;
     QRect target;
+    std::vector<uint8_t> paddedRow;
     qint64 firstUs = -1;
     int64_t lastPts = -1;
     bool headerWritten = false;
@@ -180,8 +184,17 @@ struct RecorderEncoder
             frame->data[2] + (y / 2) * frame->linesize[2] + x / 2,
             nullptr,
         };
-        sws_scale(scaler, source, sourceStride, 0, sourceSize.height(), destination,
-                  frame->linesize);
+        // swscale's vector code reads a little past the end of a row: the last
+        // row goes through a padded copy so that nothing is read beyond the
+        // picture (a buffer that ends on a page boundary would fault).
+        const int lastRow = sourceSize.height() - 1;
+        if (lastRow > 0)
+            sws_scale(scaler, source, sourceStride, 0, lastRow, destination, frame->linesize);
+        const size_t rowBytes = size_t(sourceSize.width()) * 3;
+        paddedRow.assign(rowBytes + 64, 0);
+        memcpy(paddedRow.data(), picture.constScanLine(lastRow), rowBytes);
+        const uint8_t* last[4] = {paddedRow.data(), nullptr, nullptr, nullptr};
+        sws_scale(scaler, last, sourceStride, lastRow, 1, destination, frame->linesize);
         frame->pts = pts;
         frame->quality = codec->global_quality;
         lastPts = pts;

@@ -369,6 +369,14 @@ void TstRecord::fullDiskStopsAndKeepsTheFile()
     QVERIFY2(seconds >= 1.0, qPrintable(QString("%1 s kept").arg(seconds)));
 }
 
+// Under ThreadSanitizer: the checks start ffprobe through QProcess, whose
+// child only execs; ThreadSanitizer would otherwise refuse any fork from a
+// process with threads.
+extern "C" const char* __tsan_default_options()
+{
+    return "die_after_fork=0";
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 3 && qstrcmp(argv[1], kChildOption) == 0) {

@@ -64,6 +64,8 @@ class TstImage2Pdf : public QObject
 private slots:
     void pageFitsPicture_data();
     void pageFitsPicture();
+    void embedsEveryKindOfJpeg_data();
+    void embedsEveryKindOfJpeg();
     void pendingPagesThroughTheLibraryCalls();
     void refusals_data();
     void refusals();
@@ -136,6 +138,47 @@ void TstImage2Pdf::pageFitsPicture()
     QVERIFY(qAbs(y - (page.height() - h) / 2) < 0.01);
     // Fitted: one side touches the margins.
     QVERIFY(qAbs(x - margin) < 0.01 || qAbs(y - margin) < 0.01);
+}
+
+void TstImage2Pdf::embedsEveryKindOfJpeg_data()
+{
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<QString>("colour");
+    const auto encode = [](const QImage& image, bool progressive) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(progressive);
+        writer.write(image);
+        return buffer.data();
+    };
+    QImage grey(120, 80, QImage::Format_Grayscale8);
+    grey.fill(128);
+    QTest::newRow("grey") << encode(grey, false) << "gray";
+    QTest::newRow("progressive") << encode(QImage(120, 80, QImage::Format_RGB888), true) << "rgb";
+    QProcess convert;
+    convert.start("convert",
+                  {"-size", "120x80", "gradient:red-blue", "-colorspace", "CMYK", "jpg:-"});
+    if (convert.waitForFinished(20000) && convert.exitCode() == 0)
+        QTest::newRow("cmyk") << convert.readAllStandardOutput() << "cmyk";
+}
+
+// Whatever kind of JPEG the page is, it is embedded as it is.
+void TstImage2Pdf::embedsEveryKindOfJpeg()
+{
+    QFETCH(QByteArray, jpeg);
+    QFETCH(QString, colour);
+    QTemporaryDir dir;
+    Image2Pdf doc;
+    QVERIFY(doc.addJpeg(jpeg).ok);
+    const PdfResult made = doc.makePdf(dir.filePath("out.pdf"));
+    QVERIFY2(made.ok, qPrintable(made.error));
+    QFile file(dir.filePath("out.pdf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains(jpeg));
+    const QStringList images = pdfImages(dir.filePath("out.pdf"));
+    QCOMPARE(images.size(), 1);
+    QCOMPARE(images.first().simplified().split(' ').value(5), colour);
 }
 
 void TstImage2Pdf::pendingPagesThroughTheLibraryCalls()

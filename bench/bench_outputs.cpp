@@ -3,7 +3,8 @@
 //   1. capture of a 3840x2160 frame to JPEG, against libjpeg-turbo's cjpeg
 //      on the same pixels;
 //   2. one-page PDF capture, against the JPEG capture;
-//   3. recording 1920x1080 at 30 frames a second in each container: CPU and
+//   3. the automatic crop's outline search and a barcode read on a 4K frame;
+//   4. recording 1920x1080 at 30 frames a second in each container: CPU and
 //      dropped frames, against the ffmpeg command line on the same pictures
 //      with the same encoder settings; and 4K pictures scaled down.
 //
@@ -14,6 +15,7 @@
 #include "cameralib/cameralib.h"
 #include "cameralib/camerasession.h"
 #include "cameralib/deskpage.h"
+#include "cameralib/documentdetector.h"
 #include "cameralib/imagewriter.h"
 #include "cameralib/recorder.h"
 #include "image2pdf/image2pdf.h"
@@ -144,7 +146,7 @@ bool writePpm(const QImage& picture, const QString& path)
 void jpegFigures(const QString& dir)
 {
     std::printf("\n== Capture of a 3840x2160 frame ==\n");
-    qputenv("DIVAZU_VIRTUAL_CAMERAS", "main:res=3840x2160:fps=5");
+    qputenv("DIVAZU_VIRTUAL_CAMERAS", "main:res=3840x2160:fps=1");
     if (!fnInit() || !fnOpenCamera(0, nullptr)) {
         std::printf("no virtual camera\n");
         return;
@@ -155,21 +157,29 @@ void jpegFigures(const QString& dir)
     const QString jpg = dir + "/capture.jpg", pdf = dir + "/capture.pdf";
     fnCapture(0, jpg); // warm the caches and the writers
 
-    Timings capture, capturePdf, windowPdf, encodeRgb, encodeBgr, cjpeg;
+    Timings capture, capturePdf, windowPdf, encodeRgb, encodeBgr, cjpeg, outline, barcode;
     const QImage presented = session->presentedFrame();
     const QString ppm = dir + "/frame.ppm";
     writePpm(presented, ppm);
-    for (int i = 0; i < kRuns; ++i) {
-        capture.add(timeIt([&] { fnCapture(0, jpg); }));
-        capturePdf.add(timeIt([&] { fnCapture(0, pdf); }));
-        // The capture window's PDF: a JPEG capture, then the PDF library.
+    // Each figure's runs one after another, so that each finds the caches
+    // as the one before it left them.
+    const auto repeat = [](int runs, const std::function<void()>& work) {
+        for (int i = 0; i < runs; ++i)
+            work();
+    };
+    repeat(kRuns, [&] { capture.add(timeIt([&] { fnCapture(0, jpg); })); });
+    repeat(kRuns, [&] { capturePdf.add(timeIt([&] { fnCapture(0, pdf); })); });
+    // The capture window's PDF: a JPEG capture, then the PDF library.
+    repeat(kRuns, [&] {
         windowPdf.add(timeIt([&] {
             fnCapture(0, jpg);
             ClearAll();
             AddImage(jpg);
             MakePDF(pdf);
         }));
-        encodeRgb.add(timeIt([&] { ImageWriter::encodeJpeg(presented); }));
+    });
+    repeat(kRuns, [&] { encodeRgb.add(timeIt([&] { ImageWriter::encodeJpeg(presented); })); });
+    repeat(kRuns, [&] {
         encodeBgr.add(timeIt([&] {
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
@@ -177,11 +187,22 @@ void jpegFigures(const QString& dir)
             writer.setQuality(ImageWriter::kJpegQuality);
             writer.write(presented); // BGR888 as the camera delivers it
         }));
+    });
+    repeat(kRuns, [&] {
         const ChildRun run =
             runChild({"cjpeg", "-quality", "92", "-outfile", dir + "/cjpeg.jpg", ppm});
         if (run.ok)
             cjpeg.add({run.wallMs, run.cpuSeconds * 1000});
-    }
+    });
+    // What the preview's outline costs each time it is refreshed.
+    repeat(kRuns, [&] {
+        outline.add(timeIt([&] {
+            const QImage small = session->latestFrame().scaled(640, 640, Qt::KeepAspectRatio,
+                                                               Qt::FastTransformation);
+            DocumentDetector::findPage(applyPictureState(small, session->pictureState()));
+        }));
+    });
+    repeat(3, [&] { barcode.add(timeIt([&] { fnReadBarcode(0); })); });
     fnCloseCamera(0);
     fnUninit();
 
@@ -208,6 +229,9 @@ void jpegFigures(const QString& dir)
     std::printf("ratio to the .jpg capture: %.2f CPU, %.2f wall\n",
                 median(windowPdf.cpu) / median(capture.cpu),
                 median(windowPdf.wall) / median(capture.wall));
+    line("auto-crop outline search (4 times a second)", outline);
+    std::printf("  %.1f%% of a core on the capture thread\n", median(outline.cpu) * 4 / 10);
+    line("fnReadBarcode (QR and EAN-13 on the desk)", barcode);
 }
 
 std::vector<QImage> deskFrames(const QSize& size, int count)

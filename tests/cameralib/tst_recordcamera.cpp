@@ -4,6 +4,7 @@
 
 #include "cameralib/cameralib.h"
 #include "cameralib/camerasession.h"
+#include "cameralib/virtualcameracontrol.h"
 
 #include "cameratestsupport.h"
 
@@ -62,6 +63,7 @@ private slots:
     void recordsAtTheCamerasPace_data();
     void recordsAtTheCamerasPace();
     void secondStartIsRefused();
+    void closingTheCameraFinishesTheFile_data();
     void closingTheCameraFinishesTheFile();
 
 private:
@@ -153,15 +155,29 @@ void TstRecordCamera::secondStartIsRefused()
     QVERIFY(!fnStartRecord(5, m_dir.filePath("other.mp4"), true));
 }
 
-// Closing the camera (as an unplug does) ends the recording with a complete
-// file; the caller's stop then reports how it went.
+void TstRecordCamera::closingTheCameraFinishesTheFile_data()
+{
+    QTest::addColumn<bool>("unplug");
+    QTest::newRow("close") << false;
+    QTest::newRow("unplug") << true;
+}
+
+// Closing or unplugging the camera ends the recording with a complete file;
+// the caller's stop then reports how it went.
 void TstRecordCamera::closingTheCameraFinishesTheFile()
 {
+    QFETCH(bool, unplug);
     open("main:res=640x480:fps=30");
-    const QString path = m_dir.filePath("closed.asf");
+    const QString path = m_dir.filePath(unplug ? "unplugged.asf" : "closed.asf");
     QVERIFY(fnStartRecord(0, path, true));
     QTest::qWait(1500);
-    fnCloseCamera(0);
+    if (unplug) {
+        QVERIFY(simulateUnplug(0));
+        // The file is finished on the capture thread as the stream ends.
+        QTRY_VERIFY(probe(path).duration > 0);
+    } else {
+        fnCloseCamera(0);
+    }
     const Probe info = probe(path);
     QCOMPARE(info.codec, QString("wmv2"));
     QCOMPARE(info.errors, QString());

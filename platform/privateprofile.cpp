@@ -153,7 +153,15 @@ std::optional<QByteArray> readFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray text = file.read(PrivateProfile::kMaxFileSize + 1);
+    // Reading by the size just seen keeps every lookup from reserving the
+    // whole limit; a file that grew meanwhile is read on, up to the limit.
+    QByteArray text = file.read(info.size() + 1);
+    while (!file.atEnd() && text.size() <= PrivateProfile::kMaxFileSize) {
+        const QByteArray more = file.read(64 * 1024);
+        if (more.isEmpty())
+            break;
+        text += more;
+    }
     if (text.size() > PrivateProfile::kMaxFileSize)
         return std::nullopt;
     return text;

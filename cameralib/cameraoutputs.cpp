@@ -108,9 +108,9 @@ OutputResult CameraOutputs::capture(const QString& path)
     if (frame.isNull())
         return OutputResult::failure(
             QStringLiteral("no picture from camera %1 yet").arg(m_session->index()));
-    const QImage picture =
-        composeCapture(frame, m_session->pictureState(), m_autoCrop,
-                       m_mouseMode == CameraMouseManualCrop ? m_crop.frameRect() : std::nullopt);
+    const QImage picture = composeCapture(
+        frame, m_session->pictureState(), m_autoCrop,
+        m_mouseMode == CameraMouseManualCrop ? m_crop.frameRectFor(frame.size()) : std::nullopt);
     return ImageWriter::write(picture, path);
 }
 
@@ -195,7 +195,7 @@ void CameraOutputs::paintOverlay(QPainter& painter, const QTransform& frameToWid
             pen.setStyle(Qt::DashLine);
             painter.setPen(pen);
             painter.drawRect(m_crop.dragRect());
-        } else if (const std::optional<QRectF> rect = m_crop.frameRect()) {
+        } else if (const std::optional<QRectF> rect = m_crop.frameRectFor(m_session->frameSize())) {
             painter.setPen(pen);
             painter.drawPolygon(frameToWidget.map(QPolygonF(*rect)));
         }

@@ -52,6 +52,7 @@ public:
     void mouseDown(const QPointF& widgetPos);
     void mouseMove(const QPointF& widgetPos);
     void mouseUp(const QPointF& widgetPos);
+    // In pixels of the frame it was drawn on.
     std::optional<QRectF> manualCrop() const { return m_crop.frameRect(); }
     // Thread-safe. The page outline last found, in frame pixels.
     std::optional<QPolygonF> pageOutline() const;

@@ -40,8 +40,20 @@ void CropFrame::release(const QPointF& widgetPos, const WidgetToFrame& widgetToF
         corners << *mapped;
     }
     const QRectF inFrame = corners.boundingRect().intersected(QRectF(QPointF(), frameSize));
-    if (inFrame.width() >= 1 && inFrame.height() >= 1)
+    if (inFrame.width() >= 1 && inFrame.height() >= 1) {
         m_frameRect = inFrame;
+        m_frameSize = frameSize;
+    }
+}
+
+std::optional<QRectF> CropFrame::frameRectFor(const QSize& frameSize) const
+{
+    if (!m_frameRect || m_frameSize == frameSize || m_frameSize.isEmpty())
+        return m_frameRect;
+    const double sx = double(frameSize.width()) / m_frameSize.width();
+    const double sy = double(frameSize.height()) / m_frameSize.height();
+    return QRectF(m_frameRect->x() * sx, m_frameRect->y() * sy, m_frameRect->width() * sx,
+                  m_frameRect->height() * sy);
 }
 
 void CropFrame::clear()

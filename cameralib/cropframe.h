@@ -33,8 +33,11 @@ public:
     bool isDragging() const { return m_dragging; }
     // The rectangle being dragged, in widget coordinates.
     QRectF dragRect() const { return QRectF(m_pressPos, m_currentPos).normalized(); }
-    // The crop in frame pixels.
+    // The crop in pixels of the frame it was drawn on.
     std::optional<QRectF> frameRect() const { return m_frameRect; }
+    // The crop in pixels of a frame of frameSize: after a change of
+    // resolution it covers the same part of the camera's view.
+    std::optional<QRectF> frameRectFor(const QSize& frameSize) const;
 
     // The crop in the presented picture's pixels (whole pixels, inside the
     // picture); empty when nothing of it is left.
@@ -46,4 +49,5 @@ private:
     QPointF m_pressPos;
     QPointF m_currentPos;
     std::optional<QRectF> m_frameRect;
+    QSize m_frameSize;
 };

@@ -145,7 +145,7 @@ private slots:
     void noPageLeavesTheWholeFrame();
     void manualFrameCutsWhatWasDragged_data();
     void manualFrameCutsWhatWasDragged();
-    void clickClearsTheFrame();
+    void clickClearsTheFrameAndResolutionScalesIt();
 };
 
 void TstCrop::deskewsThePage_data()
@@ -349,7 +349,7 @@ void TstCrop::manualFrameCutsWhatWasDragged()
     QCOMPARE(qAbs((sideways ? captured.width() : captured.height()) - dragged.height()) <= 2, true);
 }
 
-void TstCrop::clickClearsTheFrame()
+void TstCrop::clickClearsTheFrameAndResolutionScalesIt()
 {
     const auto identity = [](const QPointF& p) { return std::optional<QPointF>(p); };
     const QSize frame(640, 480);
@@ -357,6 +357,10 @@ void TstCrop::clickClearsTheFrame()
     crop.press(QPointF(10, 10));
     crop.release(QPointF(200, 100), identity, frame);
     QCOMPARE(crop.frameRect(), std::optional<QRectF>(QRectF(10, 10, 190, 90)));
+
+    // A new resolution: the same part of the view.
+    QCOMPARE(crop.frameRectFor(QSize(1280, 960)), std::optional<QRectF>(QRectF(20, 20, 380, 180)));
+    QCOMPARE(crop.frameRectFor(frame), crop.frameRect());
 
     crop.press(QPointF(300, 300));
     crop.release(QPointF(301, 302), identity, frame); // a click

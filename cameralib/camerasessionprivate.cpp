@@ -5,10 +5,13 @@
 #include "cameralib/picturestate.h"
 
 #include <QLoggingCategory>
-#include <QMetaObject>
-#include <QObject>
+#include <QSocketNotifier>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 
 Q_LOGGING_CATEGORY(lcSession, "divazu.cameralib.session")
 
@@ -27,8 +30,13 @@ qint64 steadyMicroseconds()
 } // namespace
 
 CameraSessionPrivate::CameraSessionPrivate(CameraSession* session, int index)
-    : m_session(session), m_index(index), m_notifier(std::make_unique<QObject>())
-{}
+    : m_session(session), m_index(index), m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+    if (m_wakeFd >= 0) {
+        m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wakeFd, QSocketNotifier::Read);
+        QObject::connect(m_wakeNotifier.get(), &QSocketNotifier::activated, [this] { onWake(); });
+    }
+}
 
 CameraSessionPrivate::~CameraSessionPrivate()
 {
@@ -39,6 +47,30 @@ CameraSessionPrivate::~CameraSessionPrivate()
     }
     if (m_device)
         m_device->stopStream();
+    m_wakeNotifier.reset();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void CameraSessionPrivate::wakeGuiThread()
+{
+    const std::uint64_t one = 1;
+    if (m_wakeFd >= 0 && ::write(m_wakeFd, &one, sizeof one) < 0) {
+        // EAGAIN: the counter is full, so a wake is pending anyway.
+    }
+}
+
+void CameraSessionPrivate::onWake()
+{
+    std::uint64_t count = 0;
+    if (::read(m_wakeFd, &count, sizeof count) < 0)
+        return;
+    if (m_unplugPending.exchange(false))
+        finishAfterUnplug();
+    if (m_closePending.exchange(false))
+        close();
+    if (m_updatePending.exchange(false) && m_preview)
+        m_preview->update();
 }
 
 bool CameraSessionPrivate::onCaptureThread() const
@@ -100,8 +132,8 @@ void CameraSessionPrivate::close()
         // Called from the frame callback: the loop ends after it returns and
         // the GUI thread finishes the close.
         m_stop = true;
-        QMetaObject::invokeMethod(
-            m_notifier.get(), [this] { close(); }, Qt::QueuedConnection);
+        m_closePending = true;
+        wakeGuiThread();
         return;
     }
     if (m_device)
@@ -178,8 +210,8 @@ void CameraSessionPrivate::captureLoop()
                 std::lock_guard<std::mutex> lock(m_deliveryMutex);
                 streamEnded();
             }
-            QMetaObject::invokeMethod(
-                m_notifier.get(), [this] { finishAfterUnplug(); }, Qt::QueuedConnection);
+            m_unplugPending = true;
+            wakeGuiThread();
             break;
         }
         if (r != FrameReadResult::Frame)
@@ -365,16 +397,8 @@ CameraSession::PreviewOverlay CameraSessionPrivate::previewOverlay() const
 
 void CameraSessionPrivate::requestPreviewUpdate()
 {
-    if (m_updatePending.exchange(true))
-        return;
-    QMetaObject::invokeMethod(
-        m_notifier.get(),
-        [this] {
-            m_updatePending = false;
-            if (m_preview)
-                m_preview->update();
-        },
-        Qt::QueuedConnection);
+    if (!m_updatePending.exchange(true))
+        wakeGuiThread();
 }
 
 void CameraSessionPrivate::previewGeometryChanged(const QSize& devicePixels, bool shown)

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-class QObject;
+class QSocketNotifier;
 
 // The working parts of a CameraSession: the device, the capture thread, the
 // frame hand-over to callback, observers and preview.
@@ -98,6 +98,9 @@ private:
     void streamEnded();
     void finishAfterUnplug();
     bool onCaptureThread() const;
+    // Any thread: have the GUI thread run onWake().
+    void wakeGuiThread();
+    void onWake();
 
     CameraSession* const m_session;
     const int m_index;
@@ -129,9 +132,14 @@ private:
     std::recursive_mutex m_stopObserverMutex;
     std::map<int, CameraSession::StreamStoppedObserver> m_stopObservers;
 
-    // GUI-thread object that receives the capture thread's repaint requests.
-    std::unique_ptr<QObject> m_notifier;
+    // The capture thread's requests to the GUI thread: flags, and an eventfd
+    // that wakes the GUI thread's event loop to look at them (no allocation
+    // per frame, and a hand-over that ThreadSanitizer can follow).
+    int m_wakeFd = -1;
+    std::unique_ptr<QSocketNotifier> m_wakeNotifier;
     std::atomic<bool> m_updatePending{false};
+    std::atomic<bool> m_closePending{false};
+    std::atomic<bool> m_unplugPending{false};
     QPointer<QWidget> m_target;
     QPointer<CameraPreviewWidget> m_preview;
     bool m_previewVisible = true;

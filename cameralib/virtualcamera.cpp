@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <thread>
 
 namespace {
@@ -77,9 +76,25 @@ QImage cachedPage(const QSize& size)
     // Qt spreads a large paint over its global thread pool unless the painting
     // thread belongs to that pool; painting inside it keeps the page in one
     // thread, which also lets ThreadSanitizer (blind to Qt's own locking) follow.
-    std::promise<QImage> done;
-    QThreadPool::globalInstance()->start([&done, size] { done.set_value(DeskPage::render(size)); });
-    const QImage page = done.get_future().get();
+    // (A mutex and condition variable to wait: ThreadSanitizer follows them.)
+    struct Job
+    {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        QImage page;
+    };
+    auto job = std::make_shared<Job>();
+    QThreadPool::globalInstance()->start([job, size] {
+        QImage page = DeskPage::render(size);
+        std::lock_guard<std::mutex> lock(job->mutex);
+        job->page = std::move(page);
+        job->done = true;
+        job->finished.notify_all();
+    });
+    std::unique_lock<std::mutex> wait(job->mutex);
+    job->finished.wait(wait, [&job] { return job->done; });
+    const QImage page = job->page;
     pages.insert(key, page);
     return page;
 }

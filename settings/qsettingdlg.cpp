@@ -1,0 +1,279 @@
+#include "settings/qsettingdlg.h"
+
+#include "ui_qsettingdlg.h"
+
+#include "app/divazudarozuizer.h"
+#include "cameralib/cameralib.h"
+#include "cameralib/camerasession.h"
+#include "platform/diagnosticlog.h"
+#include "platform/drawtoolcommand.h"
+#include "platform/noticebox.h"
+#include "platform/privateprofile.h"
+#include "platform/shellopen.h"
+#include "presenter/qmainwidget.h"
+#include "settings/backgroundbuttonstyle.h"
+#include "settings/decoderinstaller.h"
+
+#include <QFileDialog>
+#include <QLoggingCategory>
+#include <QSignalBlocker>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSettings, "divazu.settings")
+
+constexpr int Chinese = 0;
+constexpr int English = 1;
+constexpr const char* UserSection = "quelvo";
+
+const QString kNext = QStringLiteral("下一步");
+const QString kPrevious = QStringLiteral("上一步");
+
+// Captures use the chosen format as their file extension.
+const QStringList kPictureFormats = {
+    QStringLiteral("jpg"), QStringLiteral("bmp"), QStringLiteral("tif"),
+    QStringLiteral("png"), QStringLiteral("pdf"), QStringLiteral("tga"),
+    QStringLiteral("pcx"), QStringLiteral("pgx"), QStringLiteral("ras"),
+};
+
+// The per-user conf.ini in the data folder.
+QString userConfPath()
+{
+    return g_pVisualizer ? g_pVisualizer->m_strDataDir + QStringLiteral("/conf.ini") : QString();
+}
+
+int mainIndex()
+{
+    return g_pMainWidget ? g_pMainWidget->m_iMainIndex : -1;
+}
+
+// The library keeps mirror and black-and-white for the whole run, so a dialog
+// opened later shows what is in force, not what it was built with.
+PictureState mainPictureState()
+{
+    const CameraSession* session = cameraSession(mainIndex());
+    return session ? session->pictureState() : PictureState();
+}
+
+} // namespace
+
+QSettingDlg::QSettingDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::QSettingDlg>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::WindowStaysOnTopHint);
+
+    if (g_pVisualizer) {
+        ui->lineEditImagePath->setText(g_pVisualizer->m_strImagePath);
+        ui->lineEditPPTPath->setText(g_pVisualizer->m_strPPTPath);
+    }
+
+    // Opens on the first format whatever is in force; the format in force
+    // only changes when the user picks one.
+    ui->comboBoxFileFormat->addItems(kPictureFormats);
+    ui->comboBoxFileFormat->setCurrentIndex(0);
+
+    ui->groupBoxFaultDetect->hide();
+    ui->comboBoxDev->hide();
+    ui->label_4->hide();
+
+    if (g_pMainWidget) {
+        const QString style = backgroundButtonStyle(g_pMainWidget->backgroundColor());
+        ui->pushButtonBK->setStyleSheet(style);
+        qCDebug(lcSettings).noquote() << style;
+    }
+
+    // The dialog opens in the language the user chose last.
+    const int language = g_pVisualizer && g_pVisualizer->m_nLanguage == English ? English : Chinese;
+    fillLanguageBox(language);
+    if (language == English)
+        setLanguageTexts(English);
+    else
+        ui->labelLang->setText(QStringLiteral("语言"));
+
+    const PictureState picture = mainPictureState();
+    ui->pushButtonMirror->setChecked(picture.mirror);
+    ui->pushButtonBW->setChecked(picture.blackWhite);
+
+    // Connected last, so that filling the boxes above runs no slot.
+    connect(ui->pushButtonBrowser, &QPushButton::clicked, this, &QSettingDlg::OnBrowser);
+    connect(ui->pushButtonBrowser2, &QPushButton::clicked, this, &QSettingDlg::OnBrowser2);
+    connect(ui->pushButtonOpenFolder, &QPushButton::clicked, this, &QSettingDlg::OnOpenFolder);
+    connect(ui->comboBoxFileFormat, &QComboBox::currentIndexChanged, this,
+            &QSettingDlg::onFFTChange);
+    connect(ui->pushButtonDetect, &QPushButton::clicked, this, &QSettingDlg::onFaultDetect);
+    connect(ui->pushButtonNext, &QPushButton::clicked, this, &QSettingDlg::onNext);
+    connect(ui->pushButtonInst, &QPushButton::clicked, this, &QSettingDlg::onInstall);
+    if (g_pMainWidget) {
+        connect(ui->pushButtonSwitch, &QPushButton::clicked, g_pMainWidget, &QMainWidget::onSwitch);
+        connect(ui->pushButtonSub, &QPushButton::clicked, g_pMainWidget, &QMainWidget::onSubCam);
+        // Before the dialog's own connection: the presenter steps its colour
+        // first, then the button shows the new one.
+        connect(ui->pushButtonBK, &QPushButton::clicked, g_pMainWidget, &QMainWidget::onBKClr);
+    }
+    connect(ui->pushButtonBK, &QPushButton::clicked, this, &QSettingDlg::onBKClr);
+    connect(ui->comboBoxLanguage, &QComboBox::currentIndexChanged, this, &QSettingDlg::onLanguage);
+    connect(ui->pushButtonMirror, &QPushButton::toggled, this, &QSettingDlg::onMirror);
+    connect(ui->pushButtonBW, &QPushButton::toggled, this, &QSettingDlg::onBlackWhite);
+}
+
+QSettingDlg::~QSettingDlg() = default;
+
+// --- Folders -----------------------------------------------------------------
+
+void QSettingDlg::OnBrowser()
+{
+    if (!g_pVisualizer)
+        return;
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("选择目录"), g_pVisualizer->m_strDataDir, QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty() || folder == g_pVisualizer->m_strImagePath)
+        return;
+    g_pVisualizer->m_strImagePath = folder;
+    ui->lineEditImagePath->setText(folder);
+    const QString conf = userConfPath();
+    if (!PrivateProfile::writeString(conf, UserSection, "imagepath", folder.toLocal8Bit()))
+        WriteLog("imagepath not written to %s", conf.toLocal8Bit().constData());
+    // The drawing program saves its pictures into the same folder.
+    SendDrawToolCommand(QByteArrayLiteral("Update"));
+}
+
+void QSettingDlg::OnBrowser2()
+{
+    if (!g_pVisualizer)
+        return;
+    // Programs here carry no extension, so the filter cannot narrow the choice
+    // to programs; whether the file can be started is checked when it is.
+    const QString program = QFileDialog::getOpenFileName(this, QStringLiteral("请设置PPT应用软件"),
+                                                         QString(), QStringLiteral("*"));
+    if (program.isEmpty() || program == g_pVisualizer->m_strPPTPath)
+        return;
+    g_pVisualizer->m_strPPTPath = program;
+    ui->lineEditPPTPath->setText(program);
+    const QString conf = userConfPath();
+    if (!PrivateProfile::writeString(conf, UserSection, "pptpath", program.toLocal8Bit()))
+        WriteLog("pptpath not written to %s", conf.toLocal8Bit().constData());
+}
+
+void QSettingDlg::OnOpenFolder()
+{
+    if (g_pVisualizer)
+        shellOpen(g_pVisualizer->m_strImagePath);
+}
+
+void QSettingDlg::onFFTChange()
+{
+    if (g_pVisualizer)
+        g_pVisualizer->m_strImageFormat = ui->comboBoxFileFormat->currentText();
+}
+
+// --- Presenter ---------------------------------------------------------------
+
+void QSettingDlg::onBKClr()
+{
+    if (g_pMainWidget)
+        ui->pushButtonBK->setStyleSheet(backgroundButtonStyle(g_pMainWidget->backgroundColor()));
+}
+
+void QSettingDlg::onMirror(bool on)
+{
+    fnSetMirror(mainIndex(), on);
+}
+
+void QSettingDlg::onBlackWhite(bool on)
+{
+    fnSetBlackWhite(mainIndex(), on);
+}
+
+// --- Language ----------------------------------------------------------------
+
+void QSettingDlg::onLanguage(int)
+{
+    const int language = ui->comboBoxLanguage->currentIndex();
+    const QSignalBlocker blocker(ui->comboBoxLanguage);
+    ui->comboBoxLanguage->clear();
+    if (language != Chinese && language != English)
+        return;
+    fillLanguageBox(language);
+    setLanguageTexts(language);
+    if (g_pVisualizer) {
+        g_pVisualizer->m_nLanguage = language;
+        g_pVisualizer->UpdateButtonImages();
+    }
+}
+
+void QSettingDlg::fillLanguageBox(int language)
+{
+    const QSignalBlocker blocker(ui->comboBoxLanguage);
+    ui->comboBoxLanguage->clear();
+    if (language == English)
+        ui->comboBoxLanguage->addItems({QStringLiteral("Chinese"), QStringLiteral("English")});
+    else
+        ui->comboBoxLanguage->addItems({QStringLiteral("中文"), QStringLiteral("英文")});
+    ui->comboBoxLanguage->setCurrentIndex(language);
+}
+
+void QSettingDlg::setLanguageTexts(int language)
+{
+    const bool english = language == English;
+    auto text = [english](const char* chinese, const char* inEnglish) {
+        return QString::fromUtf8(english ? inEnglish : chinese);
+    };
+    ui->labelPPTPath->setText(text("PPT路径:", "PPT path:"));
+    ui->labelPicPath->setText(text("图片路径:", "pic path:"));
+    ui->labelPicFormat->setText(text("图片格式:", "format:"));
+    ui->labelLang->setText(text("界面语言:", "Language"));
+    ui->pushButtonOpenFolder->setText(text("打开", "open"));
+    ui->pushButtonBK->setText(text("背景颜色", "bk color"));
+    ui->pushButtonDetect->setText(text("故障检测", "fault detect"));
+    ui->pushButtonMirror->setText(text("镜像", "mirror"));
+    ui->pushButtonBW->setText(text("黑白", "bw"));
+    ui->pushButtonSwitch->setText(text("主副互换", "switch"));
+    ui->pushButtonSub->setText(text("显示副头", "show vice"));
+    setWindowTitle(text("参数设置", "Settings"));
+}
+
+// --- Fault guide -------------------------------------------------------------
+
+void QSettingDlg::onFaultDetect()
+{
+    ui->groupBoxFaultDetect->setVisible(!ui->groupBoxFaultDetect->isVisible());
+    showHardwarePage();
+}
+
+void QSettingDlg::onNext()
+{
+    // The button's caption is the page shown; it stays Chinese in both
+    // languages, so the test holds after a language switch.
+    if (ui->pushButtonNext->text() == kNext)
+        showSoftwarePage();
+    else
+        showHardwarePage();
+}
+
+void QSettingDlg::showHardwarePage()
+{
+    ui->labelCheck1->setText(QStringLiteral("硬件检查:\n1 , USB线是否有松动。"));
+    ui->labelCheck2->setText(
+        QStringLiteral("2 , 确认USB是连接到电脑\n的USB口上, 并切换到\nUSB3.0接口上。"));
+    ui->pushButtonInst->hide();
+    ui->pushButtonNext->setText(kNext);
+}
+
+void QSettingDlg::showSoftwarePage()
+{
+    ui->labelCheck1->setText(
+        QStringLiteral("软件检查:\n1 , 排除杀毒软件阻隔系\n统文件; 点击解码器重装。"));
+    ui->labelCheck2->setText(QStringLiteral(
+        "2 , 重装解码器后故障未\n排除的情况下， 退出所有\n杀毒软件，重装高拍仪软\n件。"));
+    ui->pushButtonInst->show();
+    ui->pushButtonNext->setText(kPrevious);
+}
+
+void QSettingDlg::onInstall()
+{
+    const QString problem = startDecoderInstaller();
+    if (problem.isEmpty())
+        return;
+    WriteLog("%s", problem.toLocal8Bit().constData());
+    showNotice(problem, QStringLiteral("提示"), this);
+}

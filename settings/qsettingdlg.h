@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class QSettingDlg;
+}
+
+// The settings dialog "参数设置". It keeps no settings of its own: the folders,
+// the picture format and the language live in the launcher, the background
+// colour and the cameras in the presenter, and every change reaches them at
+// once, so closing the dialog needs no accept step. Each opening builds the
+// dialog afresh. It also holds the two-page fault guide and starts the
+// decoder installer.
+class QSettingDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit QSettingDlg(QWidget* parent = nullptr);
+    ~QSettingDlg() override;
+
+public slots:
+    void OnBrowser();
+    void OnBrowser2();
+    void OnOpenFolder();
+    void onFFTChange();
+    void onFaultDetect();
+    void onNext();
+    void onInstall();
+    void onBKClr();
+    // The combo's current index decides, not the argument.
+    void onLanguage(int);
+    // Mirror and black-and-white act in the camera library on the main head,
+    // so the live picture, the previews and every capture follow them.
+    void onMirror(bool on);
+    void onBlackWhite(bool on);
+
+private:
+    void fillLanguageBox(int language);
+    void setLanguageTexts(int language);
+    void showHardwarePage();
+    void showSoftwarePage();
+
+    std::unique_ptr<Ui::QSettingDlg> ui;
+};

@@ -2,6 +2,7 @@
 
 #include "platform/diagnosticlog.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -16,6 +17,46 @@ namespace {
 constexpr int kPollMs = 50;
 constexpr int kStartMs = 5000;
 constexpr int kStopMs = 2000;
+
+// Drops what the user does while the engine runs: the windows keep painting,
+// but no click or key may start a second run or land, late, in the result
+// dialog.
+class InputDropper : public QObject
+{
+public:
+    InputDropper()
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->installEventFilter(this);
+    }
+    ~InputDropper() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
 
 QString readResult(const QString& path)
 {
@@ -88,7 +129,10 @@ RecognitionResult recognizeText(const RecognitionRequest& request)
     QObject::connect(&poll, &QTimer::timeout, &loop, check);
     QObject::connect(&engine, &QProcess::finished, &loop, check);
     poll.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    {
+        const InputDropper dropper;
+        loop.exec();
+    }
 
     if (engine.state() != QProcess::NotRunning) {
         WriteLog("OCR: engine still running after %d ms, stopped", request.timeoutMs);

@@ -38,6 +38,6 @@ struct RecognitionResult
 
 // Deletes the stale result file, starts the engine and waits until it has
 // ended with a non-empty result or the time is up. The wait runs an event
-// loop without user input, so windows keep painting but no button can start
-// a second run. An engine still running at the end is stopped.
+// loop that drops user input, so windows keep painting but no button can
+// start a second run. An engine still running at the end is stopped.
 RecognitionResult recognizeText(const RecognitionRequest& request);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +22,19 @@ QString writeEngine(const QString& path, const QByteArray& body)
     file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser);
     return path;
 }
+
+// Counts the keys it is given.
+class KeyCounter : public QObject
+{
+public:
+    int keys = 0;
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            ++keys;
+        return QObject::event(e);
+    }
+};
 
 QByteArray readAll(const QString& path)
 {
@@ -215,11 +229,24 @@ void TestTextRecognition::eventsRunWhileWaiting()
     const QString engine =
         writeEngine(m_dir.filePath("slow/tesseract"), "sleep 1; echo done > \"$4.txt\"");
     bool fired = false;
-    QTimer::singleShot(100, this, [&fired] { fired = true; });
+    KeyCounter receiver;
+    QTimer::singleShot(100, this, [&] {
+        fired = true;
+        // A key pressed while the engine runs must neither act now nor
+        // arrive later in whatever window opens next.
+        QCoreApplication::postEvent(&receiver, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
+    });
     RecognitionRequest request{engine, m_dir.filePath("p.jpg"), m_base, 20000};
     const RecognitionResult result = recognizeText(request);
     QCOMPARE(result.text, QString("done\n"));
     QVERIFY2(fired, "the event loop did not run during the wait");
+    QCoreApplication::processEvents();
+    QCOMPARE(receiver.keys, 0);
+
+    // Once the wait is over keys go through again.
+    QCoreApplication::postEvent(&receiver, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
+    QCoreApplication::processEvents();
+    QCOMPARE(receiver.keys, 1);
 }
 
 QTEST_GUILESS_MAIN(TestTextRecognition)

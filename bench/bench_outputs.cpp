@@ -250,6 +250,9 @@ std::vector<QImage> deskFrames(const QSize& size, int count)
 struct RecordRun
 {
     double cpuPercent = 0;
+    // CPU for one second of video at 30 frames a second, from the CPU spent
+    // per written frame: what the recording needs whatever else runs.
+    double neededPercent = 0;
     qint64 written = 0;
     qint64 dropped = 0;
     double stopMs = 0;
@@ -288,6 +291,8 @@ RecordRun recordInRealTime(const QString& path, const std::vector<QImage>& frame
     result.cpuPercent = 100 * cpu / (wall.nsecsElapsed() / 1e9);
     result.written = recorder.framesWritten();
     result.dropped = recorder.framesDropped();
+    if (result.written > 0)
+        result.neededPercent = 100 * cpu / result.written * 30;
     if (!stopped)
         result.error = stopped.error;
     return result;
@@ -331,8 +336,8 @@ void recordingFigures(const QString& dir, int seconds, bool withVeryfast)
         const RecordRun run = recordInRealTime(dir + "/" + c.file, frames, seconds);
         const ChildRun reference = runChild(c.reference);
         QFile::remove(dir + "/" + c.file);
-        std::printf("%-24s %11.1f%% %9lld %9lld %8.0fms   %s\n", c.name, run.cpuPercent,
-                    run.written, run.dropped, run.stopMs,
+        std::printf("%-22s %7.1f%% %7.1f%% %8lld %8lld %6.0fms   %s\n", c.name, run.cpuPercent,
+                    run.neededPercent, run.written, run.dropped, run.stopMs,
                     reference.ok
                         ? qPrintable(QStringLiteral("%1% of a core (CPU for %2 s of video)")
                                          .arg(100 * reference.cpuSeconds / seconds, 0, 'f', 1)
@@ -353,9 +358,11 @@ void recordingFigures(const QString& dir, int seconds, bool withVeryfast)
     const int short4k = std::max(5, seconds / 4);
     const RecordRun uhd =
         recordInRealTime(dir + "/rec4k.mp4", deskFrames(QSize(3840, 2160), 10), short4k);
-    std::printf("mp4 from 3840x2160 pictures, scaled to 1920x1080, %d s: %.1f%% of a core, %lld "
-                "written, %lld dropped\n",
-                short4k, uhd.cpuPercent, uhd.written, uhd.dropped);
+    std::printf("mp4 from 3840x2160 pictures, scaled to 1920x1080, %d s: %.1f%% of a core, needs "
+                "%.1f%%, %lld written, %lld dropped\n",
+                short4k, uhd.cpuPercent, uhd.neededPercent, uhd.written, uhd.dropped);
+    std::printf("(CPU: share of one core used while recording; needed: CPU per written frame "
+                "times 30)\n");
 }
 
 } // namespace
@@ -375,8 +382,16 @@ int main(int argc, char** argv)
             withVeryfast = true;
     }
     QTemporaryDir dir;
-    std::printf("Camera library outputs, %d cores\n", QThread::idealThreadCount());
+    // Other work on the machine shows in the wall times and the dropped
+    // frames, not in the CPU figures.
+    const auto loadAverage = [] {
+        QFile file("/proc/loadavg");
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
+    };
+    std::printf("Camera library outputs, %d cores, load average %s\n", QThread::idealThreadCount(),
+                loadAverage().constData());
     jpegFigures(dir.path());
     recordingFigures(dir.path(), seconds, withVeryfast);
+    std::printf("load average at the end %s\n", loadAverage().constData());
     return 0;
 }

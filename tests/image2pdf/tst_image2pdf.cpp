@@ -101,12 +101,16 @@ void TstImage2Pdf::pageFitsPicture()
     QVERIFY(QFile::remove(jpegPath)); // the page was read when it was added
     const PdfResult made = doc.makePdf(pdfPath);
     QVERIFY2(made.ok, qPrintable(made.error));
-    QCOMPARE(filesIn(dir.path()), QStringList{"out.pdf"});
+    QCOMPARE(filesIn(dir.path()), QStringList{"out.pdf"}); // and no temporary file
 
     QFile file(pdfPath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray pdf = file.readAll();
-    QVERIFY(pdf.contains(jpeg));
+    // The image stream, as pdfimages takes it out, is the JPEG file itself.
+    run("pdfimages", {"-j", pdfPath, dir.filePath("stream")});
+    QFile stream(dir.filePath("stream-000.jpg"));
+    QVERIFY(stream.open(QIODevice::ReadOnly));
+    QVERIFY(stream.readAll() == jpeg);
 
     const QStringList images = pdfImages(pdfPath);
     QCOMPARE(images.size(), 1);

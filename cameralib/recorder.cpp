@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRect>
 
 #include <cstring>
@@ -14,6 +15,8 @@ extern "C" {
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
+
+Q_LOGGING_CATEGORY(lcRecorder, "divazu.cameralib.recorder")
 
 namespace {
 
@@ -371,6 +374,8 @@ void Recorder::fail(const QString& why)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_failed) {
+        // Said now: the caller hears of it only when it stops the recording.
+        qCWarning(lcRecorder, "recording stopped: %s", qPrintable(why));
         m_failed = true;
         m_error = why;
     }

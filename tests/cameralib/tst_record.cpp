@@ -350,6 +350,8 @@ void TstRecord::fullDiskStopsAndKeepsTheFile()
     if (!limit.ok())
         QSKIP("cannot lower the file size limit");
     QVERIFY(recorder.start(path, size).ok);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("recording stopped: cannot write .*full\\." + suffix));
     // Stamped 33 ms apart but fed as fast as the encoder takes them.
     qint64 time = nowUs();
     for (int n = 0; n < 3000 && !recorder.hasFailed(); ++n) {

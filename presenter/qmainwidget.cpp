@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolTip>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -51,6 +52,21 @@ void VideoCallback(unsigned char* data, int width, int height, void* /*reserved*
 {
     if (QMainWidget* presenter = g_pMainWidget)
         presenter->onCameraFrame(data, width, height);
+}
+
+// With DIVAZU_BENCH_FRAMES set, the first frame handed to the live item and
+// every 30th after it go to stderr with the wall clock: bench/run measures the
+// start-up and the live rate from them. One environment look-up otherwise.
+void reportFrameForBench()
+{
+    static const bool wanted = qEnvironmentVariableIsSet("DIVAZU_BENCH_FRAMES");
+    if (!wanted)
+        return;
+    static long long frames = 0;
+    ++frames;
+    if (frames == 1 || frames % 30 == 0)
+        std::fprintf(stderr, "divazu-bench frame %lld %lld\n", frames,
+                     static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
 }
 
 QColor backgroundColorFor(int index)
@@ -418,6 +434,7 @@ void QMainWidget::OnFrameChange(bool sizeChanged)
         // Shares the pixels: no copy on the GUI thread.
         m_pixmap = QPixmap::fromImage(std::move(frame->image));
         m_pImageItem->setPixmap(m_pixmap);
+        reportFrameForBench();
         if (g_pVisualizer && g_pVisualizer->m_pThumbWidget)
             g_pVisualizer->m_pThumbWidget->setPixmap(m_pixmap);
     }

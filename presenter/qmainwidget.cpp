@@ -6,16 +6,23 @@
 #include "camera/cameramodel.h"
 #include "camera/cameraselection.h"
 #include "camera/toolbargeometry.h"
+#include "cameralib/camerahotplugmonitor.h"
 #include "cameralib/cameralib.h"
 #include "capture/qsubcamwidget.h"
 #include "platform/desktoprects.h"
 #include "platform/diagnosticlog.h"
+#include "platform/drawtoolcommand.h"
 #include "platform/folders.h"
 #include "platform/noticebox.h"
 #include "platform/privateprofile.h"
 #include "platform/shellopen.h"
+#include "platform/windowmessageserver.h"
 #include "presenter/barcodeaction.h"
+#include "presenter/presentermessages.h"
 #include "presenter/presenterphoto.h"
+#include "presenter/qfocuswidget.h"
+#include "presenter/qmaskpanel.h"
+#include "snapshot/qsnapwidget.h"
 #include "views/compositor.h"
 #include "views/qbottomlayer.h"
 #include "views/qimageitem.h"
@@ -32,6 +39,7 @@
 #include <QGraphicsTextItem>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QToolTip>
 #include <cstdio>
@@ -46,6 +54,7 @@ constexpr int ZoomTimerMs = 200;
 constexpr int ZoomLabelTicks = 6;
 constexpr int AutoFocusDelayMs = 800;
 constexpr const char* ProgramSection = "quelvo";
+constexpr const char* WindowTitle = "ZedaZodid";
 
 // The frame callback of the camera library: runs on its capture thread.
 void VideoCallback(unsigned char* data, int width, int height, void* /*reserved*/)
@@ -140,7 +149,7 @@ QMainWidget::QMainWidget(QWidget* parent) : QWidget(parent), ui(std::make_unique
     // it must be set before any camera is opened.
     g_pMainWidget = this;
     ui->setupUi(this);
-    setWindowTitle(QString::fromLocal8Bit("ZedaZodid"));
+    setWindowTitle(QString::fromLocal8Bit(WindowTitle));
     m_nComboHeight = ui->comboBoxRes->height();
 
     const QString conf = programConfPath();
@@ -159,6 +168,7 @@ QMainWidget::QMainWidget(QWidget* parent) : QWidget(parent), ui(std::make_unique
     ui->widgetPanel->setMinimumSize(ui->widgetPanel->minimumWidth(), panelHeight);
 
     buildScene();
+    createPanels(available);
 
     // The spotlight layers cover the live area; where no compositor blends
     // top-level windows they are children laid over the presenter.
@@ -172,6 +182,9 @@ QMainWidget::QMainWidget(QWidget* parent) : QWidget(parent), ui(std::make_unique
         layer->move(0, 0);
         layer->hide();
     }
+    m_pMaskPanel = new QMaskPanel(overlay);
+    placeLockMask();
+    m_pMaskPanel->hide();
 
     // Connected before the camera opens: a hand-over announced to nobody would
     // stay pending and no later frame would be announced.
@@ -181,11 +194,15 @@ QMainWidget::QMainWidget(QWidget* parent) : QWidget(parent), ui(std::make_unique
     m_nTimerId = startTimer(ZoomTimerMs);
     setWindowIcon(QIcon(programDirectory() + QStringLiteral("res/logo.png")));
     connectToolbar();
+    listenForMessages();
 }
 
 QMainWidget::~QMainWidget()
 {
     WriteLog("~QMainWidget()");
+    // Nothing from outside may reach a presenter that is going.
+    m_messageServer.reset();
+    delete m_pHotplugMonitor;
     // No frame may arrive once the members it touches start to go.
     fnSetVideoCB(m_iMainIndex, nullptr);
     if (m_bSwapped)
@@ -206,6 +223,9 @@ QMainWidget::~QMainWidget()
         m_pVideoView->setLiveItem(nullptr);
     delete m_pBottomLayer.data();
     delete m_pTopLayer.data();
+    delete m_pMaskPanel.data();
+    delete m_pFocusWidget.data();
+    delete m_pSnapWidget.data();
     delete m_pSubCamWidget.data();
     if (g_pMainWidget == this)
         g_pMainWidget = nullptr;
@@ -214,6 +234,51 @@ QMainWidget::~QMainWidget()
 QWidget* QMainWidget::snapshotWindow() const
 {
     return m_pSnapWidget;
+}
+
+QFocusWidget* QMainWidget::focusWidget() const
+{
+    return m_pFocusWidget;
+}
+
+QMaskPanel* QMainWidget::lockMask() const
+{
+    return m_pMaskPanel;
+}
+
+void QMainWidget::createPanels(const QRect& available)
+{
+    const int w = available.width();
+    const int h = available.height();
+    m_pSnapWidget = new QSnapWidget();
+    m_pSnapWidget->move(w - m_pSnapWidget->width() - 50, h - m_pSnapWidget->height() - 60);
+    m_pSnapWidget->hide();
+    m_pFocusWidget = new QFocusWidget();
+    m_pFocusWidget->move((w - m_pFocusWidget->width()) / 2, h - 92);
+    m_pFocusWidget->hide();
+}
+
+void QMainWidget::placeLockMask()
+{
+    if (!m_pMaskPanel)
+        return;
+    // Exactly the live area, whatever the toolbar's height: a strip left open
+    // would let the locked picture zoom, and covered toolbar buttons would not
+    // answer.
+    const QRect live = ui->widget->geometry();
+    if (m_pMaskPanel->isWindow())
+        m_pMaskPanel->setGeometry(QRect(mapToGlobal(live.topLeft()), live.size()));
+    else
+        m_pMaskPanel->setGeometry(live);
+}
+
+void QMainWidget::showLockMask()
+{
+    if (!m_pMaskPanel)
+        return;
+    placeLockMask();
+    m_pMaskPanel->show();
+    m_pMaskPanel->raise();
 }
 
 void QMainWidget::buildScene()
@@ -247,6 +312,8 @@ void QMainWidget::buildScene()
             g_pMainWidget->ShowZoomLabel(scale);
     };
     links.lockScreen = [] {
+        if (g_pMainWidget)
+            g_pMainWidget->showLockMask();
         if (g_pVisualizer && g_pVisualizer->m_pLockLabel)
             g_pVisualizer->m_pLockLabel->show();
     };
@@ -339,6 +406,7 @@ void QMainWidget::resizeEvent(QResizeEvent* event)
     // which can be after the operation that asked for it placed the picture.
     if (!m_pixmap.isNull() && area.size() != m_placedArea)
         placePicture();
+    placeLockMask();
 }
 
 void QMainWidget::layoutToolbar()
@@ -764,4 +832,122 @@ void QMainWidget::onReadBarcode()
         shellOpen(action.url.toString());
     else
         showNotice(action.text, QStringLiteral("条码识别结果"), this);
+}
+
+// --- Window messages and camera hot-plug
+// ----------------------------------------------------------
+
+void QMainWidget::listenForMessages()
+{
+    m_messageServer = std::make_unique<WindowMessageServer>();
+    connect(m_messageServer.get(), &WindowMessageServer::messageReceived, this,
+            [this](const QByteArray& data) { handleWindowMessage(data); });
+    if (!m_messageServer->listen(QString::fromLatin1(WindowTitle)))
+        WriteLog("%s: no window messages: %s", WindowTitle,
+                 m_messageServer->errorString().toLocal8Bit().constData());
+
+    // Queued, so that a camera's coming and going is handled after the call
+    // that reported it, in the order of the reports.
+    m_pHotplugMonitor = new CameraHotplugMonitor(this);
+    connect(m_pHotplugMonitor, &CameraHotplugMonitor::cameraAdded, this,
+            &QMainWidget::onCameraPlugged, Qt::QueuedConnection);
+    connect(m_pHotplugMonitor, &CameraHotplugMonitor::cameraRemoved, this,
+            &QMainWidget::onCameraUnplugged, Qt::QueuedConnection);
+}
+
+void QMainWidget::handleWindowMessage(const QByteArray& data)
+{
+    switch (presenterCommand(data)) {
+    case PresenterCommand::RotateRight:
+        rotateRight();
+        break;
+    case PresenterCommand::Photo:
+        takePhoto();
+        break;
+    case PresenterCommand::ZoomIn:
+        OnZoomIn();
+        break;
+    case PresenterCommand::ZoomOut:
+        OnZoomOut();
+        break;
+    case PresenterCommand::Freeze:
+        ui->pushButtonLock->click();
+        break;
+    case PresenterCommand::AddCamera:
+        hotPlugOpen();
+        break;
+    case PresenterCommand::RemoveCamera:
+        hotPlugClose();
+        break;
+    case PresenterCommand::None:
+        break;
+    }
+}
+
+void QMainWidget::hotPlugClose()
+{
+    WriteLog("处理RemoveCamera消息, 关闭摄像头: m_iMainIndex = %d", m_iMainIndex);
+    fnCloseCamera(m_iMainIndex);
+    fnUninit();
+}
+
+void QMainWidget::hotPlugOpen()
+{
+    // A main head that never went away streams on as it is: at the resolution
+    // the box shows, perhaps swapped with the sub head or previewing in another
+    // window. Only a head opened afresh is set up again.
+    const bool stillAttached = !fnGetCameraPID(m_iMainIndex).isEmpty();
+    fnInit();
+    if (stillAttached)
+        return;
+    if (m_iMainIndex < 0) {
+        // Still unchanged: the sub head is not looked for again.
+        const QString rotateText = QString::fromLocal8Bit(
+            PrivateProfile::readString(programConfPath(), "Rotate", "value", QByteArray(), 1000));
+        m_nCameraCount = fnGetCameraCount();
+        WriteLog("摄像头个数为%d", m_nCameraCount);
+        std::vector<CameraIds> cameras;
+        for (int i = 0; i < m_nCameraCount; ++i)
+            cameras.push_back({fnGetCameraPID(i), fnGetCameraVID(i)});
+        const MainHead main = findMainHead(cameras, hotPlugModels(), rotateText);
+        m_iMainIndex = main.index;
+        m_enlargedSize = main.enlargedSize;
+        if (main.index >= 0)
+            m_nConfiguredRotation = main.configuredRotation;
+    }
+    fnGetCameraCount();
+    fnSetDefaultResolution(m_iMainIndex, 0);
+    fnOpenCamera(m_iMainIndex, snapshotWindow());
+    fnSetVideoCB(m_iMainIndex, VideoCallback);
+    // The camera starts at native resolution 0, and the box must say so. Every
+    // stream stopped when the camera went, so nothing is swapped any more.
+    m_nResolutionChoice = 0;
+    m_bSwapped = false;
+    RefillResolutionList();
+}
+
+void QMainWidget::onCameraPlugged()
+{
+    handleWindowMessage("AddCamera");
+}
+
+void QMainWidget::onCameraUnplugged()
+{
+    // Any camera's unplug is reported; the main head is only let go when it
+    // is the one that went, so that the other cameras stream on.
+    fnInit();
+    if (m_iMainIndex < 0 || !fnGetCameraPID(m_iMainIndex).isEmpty()) {
+        WriteLog("摄像头已拔出, 不是主头: m_iMainIndex = %d", m_iMainIndex);
+        return;
+    }
+    handleWindowMessage("RemoveCamera");
+}
+
+void QMainWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    // Does nothing when the drawing program does not run.
+    SendDrawToolCommand("Switch");
+    if (g_pVisualizer)
+        g_pVisualizer->ToggleDockSide();
 }

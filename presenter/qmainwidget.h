@@ -19,7 +19,12 @@ class QVideoView;
 class QBottomLayer;
 class QTopLayer;
 class QSubCamWidget;
+class QSnapWidget;
+class QFocusWidget;
+class QMaskPanel;
 class QDateTime;
+class CameraHotplugMonitor;
+class WindowMessageServer;
 
 namespace Ui {
 class QMainWidget;
@@ -38,6 +43,14 @@ public:
 
     // The floating snapshot window the presenter owns; null while there is none.
     QWidget* snapshotWindow() const;
+    QFocusWidget* focusWidget() const;
+    QMaskPanel* lockMask() const;
+    // Puts the lock mask over the live area.
+    void showLockMask();
+
+    // A window message to "ZedaZodid"; camera hot-plug arrives here too, as
+    // "AddCamera" and "RemoveCamera".
+    void handleWindowMessage(const QByteArray& data);
 
     // Camera indices, -1 when absent; every camera call of the program uses
     // these.
@@ -127,6 +140,8 @@ public slots:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    // Tells the drawing program and moves the launcher bar to the other edge.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -141,6 +156,13 @@ private:
     void setBackgroundIndex(int index);
     // The sub-camera window, made and given the sub head on first use.
     QSubCamWidget* subCamWidget();
+    void createPanels(const QRect& available);
+    void listenForMessages();
+    void placeLockMask();
+    void hotPlugOpen();
+    void hotPlugClose();
+    void onCameraPlugged();
+    void onCameraUnplugged();
 
     std::unique_ptr<Ui::QMainWidget> ui;
 
@@ -150,9 +172,13 @@ private:
     QVideoView* m_pVideoView = nullptr;
     QPointer<QBottomLayer> m_pBottomLayer;
     QPointer<QTopLayer> m_pTopLayer;
-    // Windows built by other parts of the program; null until they exist.
-    QPointer<QWidget> m_pSnapWidget;
-    QPointer<QWidget> m_pFocusWidget;
+    // Top-level windows the presenter owns (the lock mask is a child where
+    // no compositor runs).
+    QPointer<QSnapWidget> m_pSnapWidget;
+    QPointer<QFocusWidget> m_pFocusWidget;
+    QPointer<QMaskPanel> m_pMaskPanel;
+    std::unique_ptr<WindowMessageServer> m_messageServer;
+    CameraHotplugMonitor* m_pHotplugMonitor = nullptr;
     // Made on first use of the sub head; owned by the presenter.
     QPointer<QSubCamWidget> m_pSubCamWidget;
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What the floating snapshot window borrows from the presenter: its main
+// camera and its photo. The default reaches the presenter when it exists; a
+// test gives its own.
+class SnapContext
+{
+public:
+    virtual ~SnapContext();
+
+    // Whether a presenter exists to take the photo.
+    virtual bool canTakePhoto() const;
+    // The presenter photo: the new file's path, or an empty text after the
+    // presenter told the user what failed.
+    virtual QString takePhoto();
+    // Lets the camera library paint the main head's live picture into window.
+    virtual void showPreviewIn(QWidget* window);
+};

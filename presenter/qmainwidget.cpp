@@ -22,6 +22,7 @@
 #include "presenter/presenterphoto.h"
 #include "presenter/qfocuswidget.h"
 #include "presenter/qmaskpanel.h"
+#include "settings/qsettingdlg.h"
 #include "snapshot/qsnapwidget.h"
 #include "views/compositor.h"
 #include "views/qbottomlayer.h"
@@ -764,8 +765,10 @@ void QMainWidget::onCompare()
 
 void QMainWidget::onSettings()
 {
-    // The settings dialog joins the program later; until then the button does
-    // nothing.
+    // Built afresh for every opening; everything it changes takes effect at
+    // once, so its result means nothing.
+    QSettingDlg dialog;
+    dialog.exec();
 }
 
 void QMainWidget::onRecord()

@@ -4,6 +4,7 @@
 // the frame measured in the same run), and the preview of a 4K stream painted
 // into a 960x540 widget (process CPU per frame, with the stream alone beside
 // it).
+#include "bench/figureline.h"
 #include "cameralib/cameralib.h"
 #include "cameralib/camerasession.h"
 
@@ -114,9 +115,13 @@ void callbackFigures(const char* name, const QSize& size)
 {
     const Figures f = stream(size, nullptr, true);
     const double copyMs = memcpyMs(std::size_t(size.width()) * size.height() * 3);
-    std::printf("virtual_%s_callback: %.1f fps of 30 | cpu %.2f ms per frame | reference "
-                "memcpy_%s %.3f ms | ratio %.1f\n",
-                name, f.fps, f.cpuMsPerFrame, name, copyMs, f.cpuMsPerFrame / copyMs);
+    const QByteArray rate = QByteArray("virtual_") + name + "_callback_rate";
+    const QByteArray cpu = QByteArray("virtual_") + name + "_callback_cpu";
+    const QByteArray reference = QByteArray("memcpy_") + name;
+    printFigure(rate.constData(), f.fps, "fps", "camera_rate", 30.0, f.fps / 30.0, "ratio >= 0.97",
+                verdict(f.fps / 30.0 >= 0.97), 1);
+    printFigure(cpu.constData(), f.cpuMsPerFrame, "ms_per_frame", reference.constData(), copyMs,
+                f.cpuMsPerFrame / copyMs, "none", Verdict::Info, 3);
 }
 
 } // namespace
@@ -135,9 +140,11 @@ int main(int argc, char** argv)
     widget.show();
     const Figures alone = stream(QSize(3840, 2160), nullptr, false);
     const Figures previewed = stream(QSize(3840, 2160), &widget, false);
-    std::printf("preview_4k_in_960x540: %.1f fps | cpu %.2f ms per frame | stream alone %.2f ms "
-                "| preview's share %.2f ms\n",
-                previewed.fps, previewed.cpuMsPerFrame, alone.cpuMsPerFrame,
-                previewed.cpuMsPerFrame - alone.cpuMsPerFrame);
+    printFigure("preview_4k_in_960x540_rate", previewed.fps, "fps", "camera_rate", 30.0,
+                previewed.fps / 30.0, "ratio >= 0.97", verdict(previewed.fps / 30.0 >= 0.97), 1);
+    printFigure("preview_4k_in_960x540_cpu", previewed.cpuMsPerFrame, "ms_per_frame",
+                "stream_4k_alone", alone.cpuMsPerFrame,
+                alone.cpuMsPerFrame > 0 ? previewed.cpuMsPerFrame / alone.cpuMsPerFrame : 0, "none",
+                Verdict::Info, 2);
     return 0;
 }

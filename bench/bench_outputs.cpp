@@ -12,6 +12,7 @@
 //   --seconds N        length of each recording (default 60)
 //   --with-veryfast    also time the ffmpeg command line with x264 veryfast
 
+#include "bench/figureline.h"
 #include "cameralib/cameralib.h"
 #include "cameralib/camerasession.h"
 #include "cameralib/deskpage.h"
@@ -217,18 +218,24 @@ void jpegFigures(const QString& dir)
         std::printf("cjpeg not available (libjpeg-turbo-progs)\n");
     } else {
         line("cjpeg -quality 92, same pixels from a PPM file", cjpeg);
-        std::printf("ratio fnCapture / cjpeg: %.2f CPU, %.2f wall (goal <= 1.1)\n",
-                    median(capture.cpu) / median(cjpeg.cpu),
-                    median(capture.wall) / median(cjpeg.wall));
     }
     line("fnCapture to .pdf", capturePdf);
-    std::printf("ratio .pdf / .jpg capture: %.2f CPU, %.2f wall (goal <= 1.1)\n",
-                median(capturePdf.cpu) / median(capture.cpu),
-                median(capturePdf.wall) / median(capture.wall));
     line("capture window PDF: .jpg capture, AddImage, MakePDF", windowPdf);
-    std::printf("ratio to the .jpg capture: %.2f CPU, %.2f wall\n",
-                median(windowPdf.cpu) / median(capture.cpu),
-                median(windowPdf.wall) / median(capture.wall));
+    // CPU medians: the wall times carry whatever else the machine does.
+    if (!cjpeg.cpu.empty()) {
+        const double ratio = median(capture.cpu) / median(cjpeg.cpu);
+        printFigure("photo_4k_jpeg_cpu", median(capture.cpu), "ms", "cjpeg_q92", median(cjpeg.cpu),
+                    ratio, "ratio <= 1.1", verdict(ratio <= 1.1), 1);
+    } else {
+        printFigure("photo_4k_jpeg_cpu", median(capture.cpu), "ms", "cjpeg_q92_missing", 0, 0,
+                    "ratio <= 1.1", Verdict::Misses, 1);
+    }
+    const double pdfRatio = median(capturePdf.cpu) / median(capture.cpu);
+    printFigure("photo_4k_pdf_cpu", median(capturePdf.cpu), "ms", "photo_4k_jpeg",
+                median(capture.cpu), pdfRatio, "ratio <= 1.1", verdict(pdfRatio <= 1.1), 1);
+    const double windowRatio = median(windowPdf.cpu) / median(capture.cpu);
+    printFigure("capture_window_pdf_cpu", median(windowPdf.cpu), "ms", "photo_4k_jpeg",
+                median(capture.cpu), windowRatio, "ratio <= 1.1", verdict(windowRatio <= 1.1), 1);
     line("auto-crop outline search (4 times a second)", outline);
     std::printf("  %.1f%% of a core on the capture thread\n", median(outline.cpu) * 4 / 10);
     line("fnReadBarcode (QR and EAN-13 on the desk)", barcode);
@@ -318,6 +325,7 @@ void recordingFigures(const QString& dir, int seconds, bool withVeryfast)
     struct Case
     {
         const char* name;
+        const char* key;
         QString file;
         QStringList reference;
     };
@@ -326,9 +334,9 @@ void recordingFigures(const QString& dir, int seconds, bool withVeryfast)
         "yuv420p", "-g",      "60",      "-movflags", "frag_keyframe+empty_moov+default_base_moof"};
     const QStringList wmv2 = {"-c:v", "wmv2", "-q:v", "4", "-g", "60", "-pix_fmt", "yuv420p"};
     const std::vector<Case> cases = {
-        {"mp4 (H.264 ultrafast)", "rec.mp4", input + x264 + QStringList{dir + "/ref.mp4"}},
-        {"wmv (WMV2)", "rec.wmv", input + wmv2 + QStringList{"-f", "asf", dir + "/ref.wmv"}},
-        {"asf (WMV2)", "rec.asf", input + wmv2 + QStringList{"-f", "asf", dir + "/ref.asf"}},
+        {"mp4 (H.264 ultrafast)", "mp4", "rec.mp4", input + x264 + QStringList{dir + "/ref.mp4"}},
+        {"wmv (WMV2)", "wmv", "rec.wmv", input + wmv2 + QStringList{"-f", "asf", dir + "/ref.wmv"}},
+        {"asf (WMV2)", "asf", "rec.asf", input + wmv2 + QStringList{"-f", "asf", dir + "/ref.asf"}},
     };
     std::printf("%-24s %12s %9s %9s %10s   %s\n", "container", "CPU (1 core)", "written", "dropped",
                 "stop", "ffmpeg command line, same pictures and settings");
@@ -345,6 +353,18 @@ void recordingFigures(const QString& dir, int seconds, bool withVeryfast)
                         : "failed");
         if (!run.error.isEmpty())
             std::printf("  error: %s\n", qPrintable(run.error));
+        const double core = run.cpuPercent / 100;
+        const double referenceCore = reference.ok ? reference.cpuSeconds / seconds : 0;
+        const QByteArray cpuName = QByteArray("record_1080p30_") + c.key + "_cpu";
+        const QByteArray referenceName = QByteArray("ffmpeg_") + c.key;
+        printFigure(cpuName.constData(), core, "core", referenceName.constData(), referenceCore,
+                    referenceCore > 0 ? core / referenceCore : 0, "value <= 0.50 core",
+                    verdict(run.error.isEmpty() && core <= 0.5));
+        const QByteArray droppedName = QByteArray("record_1080p30_") + c.key + "_dropped";
+        const qint64 pushed = run.written + run.dropped;
+        printFigure(droppedName.constData(), double(run.dropped), "frames", "frames_pushed",
+                    double(pushed), pushed > 0 ? double(run.dropped) / pushed : 0, "value = 0",
+                    verdict(run.error.isEmpty() && run.written > 0 && run.dropped == 0), 0);
     }
     if (withVeryfast) {
         QStringList veryfast = x264;

@@ -1,6 +1,8 @@
 // Frame preparation of the live presenter: from the camera callback to the
 // picture ready for the live item, against one memcpy of the same frame in the
-// same run. The design's BMP path (header, copy, decode) is shown for comparison.
+// same run. A BMP round trip per frame (header, copy, decode) is shown for
+// comparison.
+#include "bench/figureline.h"
 #include "camera/framehandover.h"
 
 #include <QBuffer>
@@ -57,7 +59,7 @@ QByteArray bmpOf(const std::vector<unsigned char>& frame, int w, int h)
     return bmp;
 }
 
-bool measure(const char* name, int w, int h, int rounds)
+void measure(const char* name, int w, int h, int rounds)
 {
     const std::size_t bytes = std::size_t(w) * h * 3;
     std::vector<unsigned char> frame(bytes);
@@ -85,12 +87,12 @@ bool measure(const char* name, int w, int h, int rounds)
 
     const double ratio = prepMs / memcpyMs;
     const bool holds = ratio <= Goal;
-    std::printf(
-        "frame_prep_%s: %.3f ms | reference memcpy_%s %.3f ms | ratio %.2f | goal %.1f | %s\n",
-        name, prepMs, name, memcpyMs, ratio, Goal, holds ? "holds" : "misses");
-    std::printf("  (design's BMP path at %s: %.3f ms, %.1f x memcpy)\n", name, bmpMs,
+    const QByteArray figure = QByteArray("frame_prep_") + name;
+    const QByteArray reference = QByteArray("memcpy_") + name;
+    printFigure(figure.constData(), prepMs, "ms", reference.constData(), memcpyMs, ratio,
+                "ratio <= 3.5", verdict(holds), 3);
+    std::printf("  (BMP round trip at %s: %.3f ms, %.1f x memcpy)\n", name, bmpMs,
                 bmpMs / memcpyMs);
-    return holds;
 }
 
 } // namespace
@@ -100,9 +102,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    int holding = 0;
-    holding += measure("1080p", 1920, 1080, 60) ? 1 : 0;
-    holding += measure("4k", 3840, 2160, 30) ? 1 : 0;
-    std::printf("frame preparation: %d of 2 goals hold\n", holding);
+    measure("1080p", 1920, 1080, 60);
+    measure("4k", 3840, 2160, 30);
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include <opencv2/imgproc.hpp>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -58,6 +60,8 @@ struct RecorderEncoder
     QSize sourceSize;
     QImage::Format sourceFormat = QImage::Format_Invalid;
     QRect target;
+    bool areaShrink = false;
+    QImage shrunk;
     std::vector<uint8_t> paddedRow;
     qint64 firstUs = -1;
     int64_t lastPts = -1;
@@ -165,7 +169,14 @@ struct RecorderEncoder
             sourceSize = picture.size();
             sourceFormat = picture.format();
             target = fitted(sourceSize, QSize(frame->width, frame->height));
-            scaler = sws_getCachedContext(scaler, sourceSize.width(), sourceSize.height(),
+            // A whole-number shrink (a 4K camera into 1080p) is averaged by
+            // OpenCV's vectorised area filter in a third of swscale's time;
+            // swscale then only converts the colours.
+            const int factor = sourceSize.width() / target.width();
+            areaShrink = factor > 1 && target.width() * factor == sourceSize.width() &&
+                         target.height() * factor == sourceSize.height();
+            const QSize scalerInput = areaShrink ? target.size() : sourceSize;
+            scaler = sws_getCachedContext(scaler, scalerInput.width(), scalerInput.height(),
                                           sourceFormat == QImage::Format_BGR888 ? AV_PIX_FMT_BGR24
                                                                                 : AV_PIX_FMT_RGB24,
                                           target.width(), target.height(), AV_PIX_FMT_YUV420P,
@@ -177,6 +188,19 @@ struct RecorderEncoder
             ptrdiff_t lines[4] = {frame->linesize[0], frame->linesize[1], frame->linesize[2], 0};
             av_image_fill_black(frame->data, lines, AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG,
                                 frame->width, frame->height);
+        }
+        if (areaShrink) {
+            if (shrunk.size() != target.size() || shrunk.format() != picture.format())
+                shrunk = QImage(target.size(), picture.format());
+            if (shrunk.isNull())
+                return QStringLiteral("out of memory");
+            const cv::Mat from(picture.height(), picture.width(), CV_8UC3,
+                               const_cast<uchar*>(picture.constBits()),
+                               size_t(picture.bytesPerLine()));
+            cv::Mat to(shrunk.height(), shrunk.width(), CV_8UC3, shrunk.bits(),
+                       size_t(shrunk.bytesPerLine()));
+            cv::resize(from, to, to.size(), 0, 0, cv::INTER_AREA);
+            picture = shrunk;
         }
         const uint8_t* source[4] = {picture.constBits(), nullptr, nullptr, nullptr};
         const int sourceStride[4] = {int(picture.bytesPerLine()), 0, 0, 0};
@@ -190,10 +214,10 @@ struct RecorderEncoder
         // swscale's vector code reads a little past the end of a row: the last
         // row goes through a padded copy so that nothing is read beyond the
         // picture (a buffer that ends on a page boundary would fault).
-        const int lastRow = sourceSize.height() - 1;
+        const int lastRow = picture.height() - 1;
         if (lastRow > 0)
             sws_scale(scaler, source, sourceStride, 0, lastRow, destination, frame->linesize);
-        const size_t rowBytes = size_t(sourceSize.width()) * 3;
+        const size_t rowBytes = size_t(picture.width()) * 3;
         paddedRow.assign(rowBytes + 64, 0);
         memcpy(paddedRow.data(), picture.constScanLine(lastRow), rowBytes);
         const uint8_t* last[4] = {paddedRow.data(), nullptr, nullptr, nullptr};

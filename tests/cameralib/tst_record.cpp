@@ -182,6 +182,8 @@ private slots:
     void recordsEachContainer();
     void videoSize_data();
     void videoSize();
+    void picturesFillTheVideo_data();
+    void picturesFillTheVideo();
     void slowEncoderDropsInsteadOfSpeedingUp();
     void refusals();
     void killedMp4RecordingStillPlays();
@@ -254,6 +256,72 @@ void TstRecord::videoSize()
     QFETCH(QSize, pictures);
     QFETCH(QSize, video);
     QCOMPARE(Recorder::videoSizeFor(pictures), video);
+}
+
+// Two halves, red and blue: where they land shows how the picture was
+// scaled and placed.
+QImage halves(const QSize& size)
+{
+    QImage picture(size, QImage::Format_BGR888);
+    picture.fill(Qt::blue);
+    QPainter(&picture).fillRect(QRect(0, 0, size.width() / 2, size.height()), Qt::red);
+    return picture;
+}
+
+QImage firstFrameOf(const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-i", path, "-frames:v", "1", "-f", "image2pipe",
+                            "-vcodec", "png", "-"});
+    if (!ffmpeg.waitForFinished(30000))
+        return {};
+    return QImage::fromData(ffmpeg.readAllStandardOutput(), "png");
+}
+
+void TstRecord::picturesFillTheVideo_data()
+{
+    QTest::addColumn<QSize>("first"); // decides the video's size
+    QTest::addColumn<QSize>("pictures");
+    QTest::addColumn<QRect>("shown"); // where the picture lies in the video
+    QTest::newRow("same size") << QSize(640, 360) << QSize(640, 360) << QRect(0, 0, 640, 360);
+    QTest::newRow("4k halved") << QSize(3840, 2160) << QSize(3840, 2160) << QRect(0, 0, 1920, 1080);
+    QTest::newRow("1440p scaled") << QSize(2560, 1440) << QSize(2560, 1440)
+                                  << QRect(0, 0, 1920, 1080);
+    // A turn during the recording: the upright picture between black bars.
+    QTest::newRow("turned later") << QSize(640, 360) << QSize(360, 640) << QRect(218, 0, 202, 360);
+}
+
+void TstRecord::picturesFillTheVideo()
+{
+    QFETCH(QSize, first);
+    QFETCH(QSize, pictures);
+    QFETCH(QRect, shown);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("video.mp4");
+    Recorder recorder;
+    QVERIFY(recorder.start(path, first).ok);
+    const QImage picture = halves(pictures);
+    qint64 time = nowUs();
+    for (int n = 0; n < 10; ++n, time += 33333) {
+        while (!recorder.push(picture, time))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    QVERIFY(recorder.stop().ok);
+
+    const QImage frame = firstFrameOf(path);
+    QCOMPARE(frame.size(), Recorder::videoSizeFor(first));
+    const auto near = [&](const QPoint& at, const QColor& colour) {
+        const QColor c = frame.pixelColor(at);
+        return qAbs(c.red() - colour.red()) < 40 && qAbs(c.green() - colour.green()) < 40 &&
+               qAbs(c.blue() - colour.blue()) < 40;
+    };
+    const int y = shown.center().y();
+    QVERIFY(near(QPoint(shown.left() + shown.width() / 4, y), Qt::red));
+    QVERIFY(near(QPoint(shown.left() + shown.width() * 3 / 4, y), Qt::blue));
+    if (shown.left() > 0) {
+        QVERIFY(near(QPoint(shown.left() / 2, y), Qt::black));
+        QVERIFY(near(QPoint((shown.right() + frame.width()) / 2, y), Qt::black));
+    }
 }
 
 // An encoder that cannot keep up loses pictures, counted, but the video

@@ -338,8 +338,8 @@ void recordingFigures(const QString& dir, int seconds, bool withVeryfast)
         {"wmv (WMV2)", "wmv", "rec.wmv", input + wmv2 + QStringList{"-f", "asf", dir + "/ref.wmv"}},
         {"asf (WMV2)", "asf", "rec.asf", input + wmv2 + QStringList{"-f", "asf", dir + "/ref.asf"}},
     };
-    std::printf("%-24s %12s %9s %9s %10s   %s\n", "container", "CPU (1 core)", "written", "dropped",
-                "stop", "ffmpeg command line, same pictures and settings");
+    std::printf("%-22s %8s %8s %8s %8s %8s   %s\n", "container", "CPU", "needed", "written",
+                "dropped", "stop", "ffmpeg command line, same pictures and settings");
     for (const Case& c : cases) {
         const RecordRun run = recordInRealTime(dir + "/" + c.file, frames, seconds);
         const ChildRun reference = runChild(c.reference);
@@ -353,7 +353,9 @@ void recordingFigures(const QString& dir, int seconds, bool withVeryfast)
                         : "failed");
         if (!run.error.isEmpty())
             std::printf("  error: %s\n", qPrintable(run.error));
-        const double core = run.cpuPercent / 100;
+        // What recording in real time needs, from the CPU spent per written
+        // frame: on a busy machine the share used shrinks with the frames dropped.
+        const double core = run.neededPercent / 100;
         const double referenceCore = reference.ok ? reference.cpuSeconds / seconds : 0;
         const QByteArray cpuName = QByteArray("record_1080p30_") + c.key + "_cpu";
         const QByteArray referenceName = QByteArray("ffmpeg_") + c.key;
@@ -381,6 +383,8 @@ void recordingFigures(const QString& dir, int seconds, bool withVeryfast)
     std::printf("mp4 from 3840x2160 pictures, scaled to 1920x1080, %d s: %.1f%% of a core, needs "
                 "%.1f%%, %lld written, %lld dropped\n",
                 short4k, uhd.cpuPercent, uhd.neededPercent, uhd.written, uhd.dropped);
+    printFigure("record_4k_into_1080p30_mp4_cpu", uhd.neededPercent / 100, "core", "none", 0, 0,
+                "none", Verdict::Info);
     std::printf("(CPU: share of one core used while recording; needed: CPU per written frame "
                 "times 30)\n");
 }

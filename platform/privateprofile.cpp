@@ -244,7 +244,9 @@ bool PrivateProfile::writeString(const QString& path, QByteArrayView section, QB
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(text) != text.size()) {
+    // commit() reports success even when the buffered bytes could not all be
+    // written (a full disk would leave a cut file), so the flush is checked first.
+    if (file.write(text) != text.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -135,7 +135,14 @@ PdfResult Image2Pdf::makePdf(const QString& pdfPath) const
     if (!file.open(QIODevice::WriteOnly))
         return PdfResult::failure(
             QStringLiteral("cannot write %1: %2").arg(pdfPath, file.errorString()));
-    if (file.write(pdf) != pdf.size() || !file.commit())
+    // commit() reports success even when the buffered bytes could not all be
+    // written (a full disk leaves a cut PDF), so the flush is checked first.
+    if (file.write(pdf) != pdf.size() || !file.flush()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return PdfResult::failure(QStringLiteral("cannot write %1: %2").arg(pdfPath, why));
+    }
+    if (!file.commit())
         return PdfResult::failure(
             QStringLiteral("cannot write %1: %2").arg(pdfPath, file.errorString()));
     return PdfResult::success();

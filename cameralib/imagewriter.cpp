@@ -136,7 +136,9 @@ OutputResult ImageWriter::writeFile(const QByteArray& bytes, const QString& path
     if (!file.open(QIODevice::WriteOnly))
         return OutputResult::failure(
             QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
+    // commit() reports success even when the buffered bytes could not all be
+    // written (a full disk leaves a cut picture), so the flush is checked first.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString why = file.errorString();
         file.cancelWriting();
         return OutputResult::failure(QStringLiteral("cannot write %1: %2").arg(path, why));

@@ -1,9 +1,12 @@
 #include "platform/privateprofile.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@ private slots:
     void lookupReservesWhatTheFileIs();
     void brokenFile_data();
     void brokenFile();
+    void fullDiskKeepsTheOldFile();
 };
 
 void TestConfIniFaults::brokenFile_data()
@@ -118,6 +122,39 @@ void TestConfIniFaults::lookupReservesWhatTheFileIs()
     QCOMPARE(PrivateProfile::readString(path, "Settings", "Language", "", 260), QByteArray("zh"));
     const qint64 grown = peakVirtualKib() - before;
     QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("peak grew by %1 KiB").arg(grown)));
+}
+
+// A rewrite that does not fit on the disk must leave the old file whole and
+// say so, never a cut conf.ini reported as written.
+void TestConfIniFaults::fullDiskKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("conf.ini"));
+    const QByteArray old = "[Settings]\nLanguage=zh\n";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(old);
+    file.close();
+
+    bool written = true;
+    {
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit lowered = saved;
+        lowered.rlim_cur = rlim_t(old.size() + 8);
+        if (setrlimit(RLIMIT_FSIZE, &lowered) != 0)
+            QSKIP("the file size limit cannot be lowered here");
+        written = PrivateProfile::writeString(path, "Settings", "PhotoPath", QByteArray(200, 'p'));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    QVERIFY(!written);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("conf.ini")});
 }
 
 QTEST_GUILESS_MAIN(TestConfIniFaults)

@@ -42,7 +42,7 @@
 
 namespace {
 
-constexpr int kRuns = 15;
+constexpr int kRuns = 21;
 
 double median(std::vector<double> values)
 {
@@ -168,17 +168,24 @@ void jpegFigures(const QString& dir)
         for (int i = 0; i < runs; ++i)
             work();
     };
-    repeat(kRuns, [&] { capture.add(timeIt([&] { fnCapture(0, jpg); })); });
-    repeat(kRuns, [&] { capturePdf.add(timeIt([&] { fnCapture(0, pdf); })); });
-    // The capture window's PDF: a JPEG capture, then the PDF library.
-    repeat(kRuns, [&] {
-        windowPdf.add(timeIt([&] {
-            fnCapture(0, jpg);
-            ClearAll();
-            AddImage(jpg);
-            MakePDF(pdf);
-        }));
-    });
+    // The three captures take turns, each starting the round in turn, so that
+    // they meet the same load from the rest of the machine.
+    const std::function<void()> captures[3] = {
+        [&] { capture.add(timeIt([&] { fnCapture(0, jpg); })); },
+        [&] { capturePdf.add(timeIt([&] { fnCapture(0, pdf); })); },
+        // The capture window's PDF: a JPEG capture, then the PDF library.
+        [&] {
+            windowPdf.add(timeIt([&] {
+                fnCapture(0, jpg);
+                ClearAll();
+                AddImage(jpg);
+                MakePDF(pdf);
+            }));
+        },
+    };
+    for (int i = 0; i < kRuns; ++i)
+        for (int k = 0; k < 3; ++k)
+            captures[(i + k) % 3]();
     repeat(kRuns, [&] { encodeRgb.add(timeIt([&] { ImageWriter::encodeJpeg(presented); })); });
     repeat(kRuns, [&] {
         encodeBgr.add(timeIt([&] {

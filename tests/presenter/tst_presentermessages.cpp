@@ -1,5 +1,6 @@
 // Window messages to the presenter ("ZedaZodid"), camera hot-plug through the
 // library's monitor, and the double-click that moves the launcher bar.
+#include "tests/common/fakedrawtool.h"
 #include "app/divazudarozuizer.h"
 #include "cameralib/cameralib.h"
 #include "cameralib/virtualcameracontrol.h"
@@ -23,52 +24,6 @@
 #include <thread>
 
 namespace {
-
-// The drawing program: a window titled "DrawTool" on a thread of its own,
-// because the presenter sends to it synchronously from this one.
-class FakeDrawTool
-{
-public:
-    FakeDrawTool()
-    {
-        m_thread.start();
-        m_server = new WindowMessageServer;
-        m_server->moveToThread(&m_thread);
-        QMetaObject::invokeMethod(
-            m_server,
-            [this] {
-                m_listening = m_server->listen(QStringLiteral("DrawTool"));
-                QObject::connect(
-                    m_server, &WindowMessageServer::messageReceived, m_server,
-                    [this](const QByteArray& data) {
-                        QMutexLocker lock(&m_mutex);
-                        m_messages << data;
-                    },
-                    Qt::DirectConnection);
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~FakeDrawTool()
-    {
-        QMetaObject::invokeMethod(
-            m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    bool listening() const { return m_listening; }
-    QList<QByteArray> takeMessages()
-    {
-        QMutexLocker lock(&m_mutex);
-        return std::exchange(m_messages, {});
-    }
-
-private:
-    QThread m_thread;
-    WindowMessageServer* m_server = nullptr;
-    bool m_listening = false;
-    QMutex m_mutex;
-    QList<QByteArray> m_messages;
-};
 
 // Sends as another process would: from a thread of its own, while this one
 // keeps serving the presenter's window.

@@ -1,5 +1,7 @@
 #include "capture/textrecognition.h"
 
+#include "capture/capturefiles.h"
+
 #include "platform/diagnosticlog.h"
 
 #include <QCoreApplication>
@@ -58,14 +60,55 @@ protected:
     }
 };
 
-QString readResult(const QString& path)
+struct ResultFile
 {
+    bool exists = false;
+    bool tooLarge = false;
+    QString text;
+};
+
+ResultFile readResult(const QString& path)
+{
+    ResultFile result;
     if (!QFileInfo(path).isFile())
-        return {};
+        return result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return recognitionText(file.readAll());
+        return result;
+    result.exists = true;
+    if (file.size() > kMaxRecognitionResultBytes) {
+        result.tooLarge = true;
+        return result;
+    }
+    // Read in pieces up to one byte past the bound: that byte tells a file
+    // that grew since its size was taken, without reserving the whole bound.
+    QByteArray bytes;
+    while (bytes.size() <= kMaxRecognitionResultBytes) {
+        const QByteArray piece = file.read(64 * 1024);
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    if (bytes.size() > kMaxRecognitionResultBytes)
+        result.tooLarge = true;
+    else
+        result.text = recognitionText(bytes);
+    return result;
+}
+
+// The end of what the engine printed, where its reason for failing usually is.
+QString lastWords(const QByteArray& output)
+{
+    constexpr int kShownChars = 600;
+    const QString text = QString::fromLocal8Bit(output).trimmed();
+    return text.size() > kShownChars ? QStringLiteral("…") + text.right(kShownChars) : text;
+}
+
+QString failureText(const QString& engine, const QString& reason, const QByteArray& output)
+{
+    const QString said = lastWords(output);
+    return captureFailureText(QStringLiteral("文字识别失败"), engine,
+                              said.isEmpty() ? reason : reason + QLatin1Char('\n') + said);
 }
 
 } // namespace
@@ -115,13 +158,31 @@ RecognitionResult recognizeText(const RecognitionRequest& request)
         return result;
     }
 
-    // The engine writes its file while it runs; only once it has ended is the
-    // text whole.
-    const QDeadlineTimer deadline(request.timeoutMs);
+    // Whatever the engine prints is drained as it comes, so a chatty or
+    // runaway engine cannot fill memory; only the last of it is kept.
+    QByteArray output;
     QEventLoop loop;
+    auto drain = [&] {
+        output += engine.readAll();
+        if (output.size() > kMaxEngineOutputBytes)
+            output.remove(0, output.size() - kMaxEngineOutputBytes);
+    };
+    QObject::connect(&engine, &QProcess::readyRead, &loop, drain);
+
+    // The engine writes its file while it runs; only once it has ended is the
+    // text whole. An engine that has ended will write nothing more, so
+    // without a file, or after a crash without text, waiting on is pointless.
+    const QDeadlineTimer deadline(request.timeoutMs);
     auto check = [&] {
-        if (deadline.hasExpired() ||
-            (engine.state() == QProcess::NotRunning && !readResult(resultPath).isEmpty()))
+        if (deadline.hasExpired()) {
+            loop.quit();
+            return;
+        }
+        if (engine.state() != QProcess::NotRunning)
+            return;
+        const ResultFile file = readResult(resultPath);
+        const bool failed = engine.exitStatus() == QProcess::CrashExit || engine.exitCode() != 0;
+        if (!file.text.isEmpty() || file.tooLarge || !file.exists || failed)
             loop.quit();
     };
     QTimer poll;
@@ -134,13 +195,38 @@ RecognitionResult recognizeText(const RecognitionRequest& request)
         loop.exec();
     }
 
-    if (engine.state() != QProcess::NotRunning) {
+    const bool ended = engine.state() == QProcess::NotRunning;
+    if (!ended) {
         WriteLog("OCR: engine still running after %d ms, stopped", request.timeoutMs);
         engine.kill();
         engine.waitForFinished(kStopMs);
     }
-    result.text = readResult(resultPath);
-    if (result.text.isEmpty())
-        WriteLog("OCR: no text; engine said: %s", engine.readAll().left(1000).constData());
+    drain();
+    const ResultFile file = readResult(resultPath);
+    if (file.tooLarge) {
+        result.error =
+            captureFailureText(QStringLiteral("文字识别失败"), resultPath,
+                               QStringLiteral("识别结果超过 %1 MB，不像是一页文字，没有显示。")
+                                   .arg(kMaxRecognitionResultBytes / (1024 * 1024)));
+        return result;
+    }
+    result.text = file.text;
+    if (!result.text.isEmpty())
+        return result;
+    WriteLog("OCR: no text; engine said: %s", output.right(1000).constData());
+    if (!ended)
+        return result;
+    if (engine.exitStatus() == QProcess::CrashExit)
+        result.error = failureText(
+            request.engine, QStringLiteral("文字识别程序意外终止，没有给出识别结果。"), output);
+    else if (engine.exitCode() != 0)
+        result.error =
+            failureText(request.engine,
+                        QStringLiteral("文字识别程序出错退出（退出码 %1），没有给出识别结果。")
+                            .arg(engine.exitCode()),
+                        output);
+    else if (!file.exists)
+        result.error = failureText(
+            request.engine, QStringLiteral("文字识别程序结束了，但没有写出识别结果。"), output);
     return result;
 }

@@ -10,6 +10,13 @@
 
 constexpr int kRecognitionTimeoutMs = 30000;
 
+// A page of text is a few kilobytes; a result file past this is refused
+// rather than loaded.
+constexpr qint64 kMaxRecognitionResultBytes = 4 * 1024 * 1024;
+// What the engine prints is kept for the log and the notice only; older
+// output beyond this is dropped as it arrives.
+constexpr qint64 kMaxEngineOutputBytes = 64 * 1024;
+
 // ocrbin/tesseract in the program folder when it is there, else tesseract
 // from PATH; empty when there is neither.
 QString findRecognitionEngine(const QString& programFolder);
@@ -32,12 +39,16 @@ struct RecognitionResult
 {
     // Empty when the engine wrote nothing within the time.
     QString text;
-    // Set when the engine could not be run at all; fit to show to the user.
+    // Set when the engine could not be run, failed without a result or wrote
+    // more than a page of text can be; fit to show to the user.
     QString error;
 };
 
 // Deletes the stale result file, starts the engine and waits until it has
-// ended with a non-empty result or the time is up. The wait runs an event
-// loop that drops user input, so windows keep painting but no button can
-// start a second run. An engine still running at the end is stopped.
+// ended with a non-empty result or the time is up. An engine that ends
+// without a result file, or crashes or fails without text, ends the wait at
+// once with an error; one that ends with an empty file leaves the wait to
+// run to its bound. The wait runs an event loop that drops user input, so
+// windows keep painting but no button can start a second run. An engine
+// still running at the end is stopped.
 RecognitionResult recognizeText(const RecognitionRequest& request);

@@ -83,6 +83,8 @@ private slots:
     void recording();
     void recognitionOnTheDesk();
     void recognitionWithoutEngine();
+    void recognitionEngineFails_data();
+    void recognitionEngineFails();
 
 private:
     Window makeWindow();
@@ -553,6 +555,47 @@ void TestQVideoWidget::recognitionWithoutEngine()
     QVERIFY2(catcher.text.contains("tesseract"), qPrintable(catcher.text));
     QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
     QVERIFY2(w.camera->captured.isEmpty(), "a picture was taken for nothing");
+}
+
+void TestQVideoWidget::recognitionEngineFails_data()
+{
+    QTest::addColumn<QByteArray>("body"); // the engine's shell script; $4 is the result base
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("crashes at once") << QByteArray("kill -SEGV $$") << QString("意外终止");
+    QTest::newRow("50 MB of text")
+        << QByteArray(R"(head -c 52428800 /dev/zero | tr '\0' a > "$4.txt")")
+        << QString("超过 4 MB");
+}
+
+void TestQVideoWidget::recognitionEngineFails()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, reason);
+
+    Window w = makeWindow();
+    const QString engine = w.context->program + "ocrbin/tesseract";
+    QVERIFY(QDir().mkpath(QFileInfo(engine).path()));
+    QFile script(engine);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n" + body + "\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+
+    ModalCatcher catcher;
+    catcher.arm();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(button(w.widget.get(), "pushButtonOCR"), Qt::LeftButton);
+    const qint64 elapsed = clock.elapsed();
+    QFile::remove(engine);
+    // The user is told why, at once, instead of an empty result after the full wait.
+    QVERIFY(catcher.seen);
+    QCOMPARE(catcher.className, QString("QMessageBox"));
+    QCOMPARE(catcher.title, QString("提示"));
+    QVERIFY2(catcher.text.contains("文字识别失败"), qPrintable(catcher.text));
+    QVERIFY2(catcher.text.contains(reason), qPrintable(catcher.text));
+    QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
 QTEST_MAIN(TestQVideoWidget)

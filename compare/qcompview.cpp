@@ -3,8 +3,8 @@
 #include "compare/comparegeometry.h"
 #include "platform/diagnosticlog.h"
 #include "views/qimageitem.h"
+#include "views/viewmath.h"
 
-#include <QLineF>
 #include <QTouchEvent>
 #include <QWheelEvent>
 
@@ -55,30 +55,18 @@ void QCompView::handleTouch(QTouchEvent* event)
     const QList<QEventPoint>& points = event->points();
     if (points.size() != 2)
         return;
-    const QEventPoint& p0 = points.first();
-    const QEventPoint& p1 = points.last();
-
-    // Fingers that went down on one spot give no ratio; treat it as unchanged
-    // rather than feed an infinite factor into the transform.
-    const double startLength = QLineF(p0.pressPosition(), p1.pressPosition()).length();
-    const double ratio =
-        startLength > 0 ? QLineF(p0.position(), p1.position()).length() / startLength : 1.0;
+    const PinchMove move = pinchMove(pinchFinger(points.first()), pinchFinger(points.last()));
+    const double ratio = move.distanceRatio;
 
     if ((event->touchPointStates() & QEventPoint::Updated) && m_pItem) {
         const float zoom = float(ratio / s_dGestureScale);
-        const float angle =
-            float(QLineF(p0.scenePosition(), p1.scenePosition())
-                      .angleTo(QLineF(p0.sceneLastPosition(), p1.sceneLastPosition())));
-        WriteLog("qcompview current zoom = %.02f, angle = %.02f", zoom, angle);
-        // The midpoint of where the fingers went down, in viewport pixels,
-        // taken into the item's own coordinates so that the picture grows
-        // about the spot between the fingers, however it is placed and zoomed.
-        const QPoint mid(int((p0.pressPosition().x() + p1.pressPosition().x()) * 0.5),
-                         int((p0.pressPosition().y() + p1.pressPosition().y()) * 0.5));
-        const QPointF centre = m_pItem->mapFromScene(mapToScene(mid));
+        WriteLog("qcompview current zoom = %.02f, angle = %.02f", zoom, move.angle);
+        // The spot between the fingers, taken into the item's own coordinates
+        // so that the picture grows about it, however it is placed and zoomed.
+        const QPointF centre = m_pItem->mapFromScene(mapToScene(move.pressCentre));
         m_pItem->scale(zoom, centre.x(), centre.y());
         s_dGestureScale = ratio;
-        m_pItem->rotate(angle);
+        m_pItem->rotate(move.angle);
     }
 
     if (event->touchPointStates() & QEventPoint::Released) {

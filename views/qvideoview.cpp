@@ -5,7 +5,6 @@
 #include "views/viewlinks.h"
 #include "views/viewmath.h"
 
-#include <QLineF>
 #include <QMouseEvent>
 #include <QTouchEvent>
 #include <QWheelEvent>
@@ -65,27 +64,18 @@ void QVideoView::handleTouch(QTouchEvent* event)
     const QList<QEventPoint>& points = event->points();
     if (points.size() != 2)
         return;
-    const QEventPoint& p0 = points.first();
-    const QEventPoint& p1 = points.last();
-
-    const double startLength = QLineF(p0.pressPosition(), p1.pressPosition()).length();
-    const double ratio =
-        startLength > 0 ? QLineF(p0.position(), p1.position()).length() / startLength : 1.0;
+    const PinchMove move = pinchMove(pinchFinger(points.first()), pinchFinger(points.last()));
+    const double ratio = move.distanceRatio;
 
     if ((event->touchPointStates() & QEventPoint::Updated) && m_pLiveItem) {
-        const float angle =
-            float(QLineF(p0.scenePosition(), p1.scenePosition())
-                      .angleTo(QLineF(p0.sceneLastPosition(), p1.sceneLastPosition())));
-        const PinchStep step = livePinchStep(ratio, m_dAppliedScale, angle);
+        const PinchStep step = livePinchStep(ratio, m_dAppliedScale, move.angle);
         WriteLog("qvideoview current zoom = %.02f, angle = %.02f", step.zoomFactor, step.angle);
         if (step.zoom) {
             WriteLog("qvideoview current zoom = %.02f", step.zoomFactor);
-            // The midpoint of where the fingers went down, in viewport pixels,
-            // taken into the item's own coordinates so that the picture grows
-            // about the spot between the fingers, however it is placed.
-            const QPoint mid(int((p0.pressPosition().x() + p1.pressPosition().x()) * 0.5),
-                             int((p0.pressPosition().y() + p1.pressPosition().y()) * 0.5));
-            const QPointF centre = m_pLiveItem->mapFromScene(mapToScene(mid));
+            // The spot between the fingers, taken into the item's own
+            // coordinates so that the picture grows about it, however it is
+            // placed.
+            const QPointF centre = m_pLiveItem->mapFromScene(mapToScene(move.pressCentre));
             m_pLiveItem->scale(step.zoomFactor, centre.x(), centre.y());
             m_dAppliedScale = ratio;
         }

@@ -1,5 +1,7 @@
 #include "views/viewmath.h"
 
+#include <QEventPoint>
+#include <QLineF>
 #include <cmath>
 
 ZoomStep limitZoom(float scale, float factor)
@@ -39,6 +41,26 @@ QRect thumbFrame(const QSize& size, const VisiblePart& part)
 {
     return QRect(QPoint(int(size.width() * part.left), int(size.height() * part.top)),
                  QPoint(int(size.width() * part.right), int(size.height() * part.bottom)));
+}
+
+PinchFinger pinchFinger(const QEventPoint& point)
+{
+    return {point.pressPosition(), point.position(), point.scenePosition(),
+            point.sceneLastPosition()};
+}
+
+PinchMove pinchMove(const PinchFinger& a, const PinchFinger& b)
+{
+    PinchMove move;
+    // A zero start distance would feed an infinite factor into the transform;
+    // it counts as no change instead.
+    const double startLength = QLineF(a.press, b.press).length();
+    if (startLength > 0)
+        move.distanceRatio = QLineF(a.position, b.position).length() / startLength;
+    move.angle = float(QLineF(a.scene, b.scene).angleTo(QLineF(a.lastScene, b.lastScene)));
+    move.pressCentre =
+        QPoint(int((a.press.x() + b.press.x()) * 0.5), int((a.press.y() + b.press.y()) * 0.5));
+    return move;
 }
 
 PinchStep livePinchStep(double distanceRatio, double appliedScale, float angle)

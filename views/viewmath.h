@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QPointF>
 #include <QRect>
 #include <optional>
+
+class QEventPoint;
 
 // Zoom limits shared by every image item: the stored scale stays in
 // [kMinZoom, kMaxZoom], and a step that would cross a limit lands on it.
@@ -32,6 +35,31 @@ std::optional<VisiblePart> visiblePart(const QRect& scene, const QRect& window);
 
 // The navigator's frame rectangle for a widget of `size` and a visible part.
 QRect thumbFrame(const QSize& size, const VisiblePart& part);
+
+// One finger of a two-finger gesture: where it went down and where it is, in
+// viewport pixels, and where it is and was at the last event, in scene
+// coordinates.
+struct PinchFinger
+{
+    QPointF press;
+    QPointF position;
+    QPointF scene;
+    QPointF lastScene;
+};
+PinchFinger pinchFinger(const QEventPoint& point);
+
+// What two fingers have done. The distance ratio is against their distance
+// when they went down; fingers that went down on one spot give 1. The angle,
+// in degrees in [0, 360), is the turn from their line now back to their line
+// at the last event. The press centre is the midpoint of where they went
+// down, in whole viewport pixels: the spot a pinch zooms about.
+struct PinchMove
+{
+    double distanceRatio = 1.0;
+    float angle = 0.0f;
+    QPoint pressCentre;
+};
+PinchMove pinchMove(const PinchFinger& a, const PinchFinger& b);
 
 // What one two-finger move of the live view does: zoom when the step since the
 // last applied ratio leaves [0.88, 1.2], rotate when the fingers kept their

@@ -1,3 +1,4 @@
+#include "app/benchcompare.h"
 #include "app/divazudarozuizer.h"
 #include "platform/diagnosticlog.h"
 #include "platform/displayplatform.h"
@@ -41,5 +42,6 @@ int main(int argc, char* argv[])
 
     DivazuDarozuizer launcher;
     launcher.show();
+    openCompareForBench(launcher);
     return app.exec();
 }

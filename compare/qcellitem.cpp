@@ -1,5 +1,6 @@
 #include "compare/qcellitem.h"
 
+#include "compare/comparebenchprobe.h"
 #include "compare/comparegeometry.h"
 #include "compare/comparelinks.h"
 #include "compare/qcompview.h"
@@ -60,6 +61,7 @@ QCellItem::QCellItem(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     m_pView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pView->move(0, 0);
     m_pView->show();
+    m_pBenchProbe = CompareBenchProbe::attach(m_pView->viewport());
 
     connect(ui->pushButtonOpen, &QPushButton::clicked, this, &QCellItem::onOpen);
     connect(ui->pushButtonRotLeft, &QPushButton::clicked, this, &QCellItem::rotateLeft);
@@ -136,6 +138,8 @@ void QCellItem::loadCamCapture()
 void QCellItem::setCamImage(const QPixmap& frame)
 {
     m_pItem->setPixmap(frame);
+    if (m_pBenchProbe)
+        m_pBenchProbe->frameSet();
     if (!m_bFitPending)
         return;
     const int rotation = compareLinks().presenterRotation ? compareLinks().presenterRotation() : 0;

@@ -7,6 +7,7 @@
 class QGraphicsScene;
 class QImageItem;
 class QCompView;
+class CompareBenchProbe;
 
 namespace Ui {
 class QCellItem;
@@ -67,4 +68,6 @@ private:
     QImageItem* m_pItem = nullptr;
     QGraphicsScene* m_pScene = nullptr;
     QString m_strPath;
+    // Owned by the view's viewport; null unless frames are counted for bench/run.
+    CompareBenchProbe* m_pBenchProbe = nullptr;
 };

@@ -174,8 +174,10 @@ bool VirtualCamera::startStream(int resolution, QString* error)
             m_video = std::move(video);
         }
     }
-    m_interval = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::microseconds(1000000 / std::max(1, m_spec.fps)));
+    m_interval = m_spec.fps == VirtualCameraSpec::Unpaced
+                     ? Clock::duration::zero()
+                     : std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::microseconds(1000000 / std::max(1, m_spec.fps)));
     m_next = Clock::now();
     m_videoStart = m_next;
     m_streaming = true;

@@ -93,10 +93,11 @@ std::optional<VirtualCameraSpec> parseEntry(const QString& entry, QString* why)
             if (spec.resolutions.isEmpty())
                 return std::nullopt;
         } else if (key == QLatin1String("fps")) {
-            bool ok = false;
-            spec.fps = value.toInt(&ok);
-            if (!ok || spec.fps < 1 || spec.fps > VirtualCameraConfig::MaxFps) {
-                *why = QStringLiteral("fps \"%1\" is not a number from 1 to %2")
+            const bool unpaced = value == QLatin1String("max");
+            bool ok = true;
+            spec.fps = unpaced ? VirtualCameraSpec::Unpaced : value.toInt(&ok);
+            if (!unpaced && (!ok || spec.fps < 1 || spec.fps > VirtualCameraConfig::MaxFps)) {
+                *why = QStringLiteral("fps \"%1\" is not \"max\" or a number from 1 to %2")
                            .arg(value)
                            .arg(VirtualCameraConfig::MaxFps);
                 return std::nullopt;

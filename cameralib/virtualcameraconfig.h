@@ -19,12 +19,15 @@ struct VirtualCameraSpec
     QString source;
     // Largest first, no duplicates.
     QList<QSize> resolutions;
+    // Frames a second; Unpaced: as fast as the pictures can be made.
     int fps = 30;
+    static constexpr int Unpaced = 0;
 };
 
 // The DIVAZU_VIRTUAL_CAMERAS grammar: a comma-separated list of entries, each
 // a role (main, sub, other) followed by options ":source=FILE",
-// ":res=WxH|WxH...", ":fps=N" in any order, each at most once.
+// ":res=WxH|WxH...", ":fps=N" or ":fps=max" (no pacing: as fast as the
+// pictures can be made) in any order, each at most once.
 class VirtualCameraConfig
 {
 public:

@@ -58,6 +58,8 @@ void TestVirtualCameraConfig::entries_data()
     QTest::newRow("fps zero") << "main:fps=0" << QStringList() << 1;
     QTest::newRow("fps not a number") << "main:fps=fast" << QStringList() << 1;
     QTest::newRow("fps too high") << "main:fps=1000" << QStringList() << 1;
+    QTest::newRow("fps max") << "main:fps=max" << main << 0;
+    QTest::newRow("fps max, other case") << "main:fps=MAX" << QStringList() << 1;
     QTest::newRow("missing source") << "main:source=/nonexistent/desk.png" << QStringList() << 1;
     QTest::newRow("two bad, one good")
         << "sub:fps=-1,other,main:res=0x0" << QStringList{"other"} << 2;
@@ -85,10 +87,11 @@ void TestVirtualCameraConfig::options()
     QStringList errors;
     const QList<VirtualCameraSpec> specs = VirtualCameraConfig::parse(
         QStringLiteral("main,sub:res=640x480|1920x1080|640x480|1280x720:fps=12:source=") +
-            m_picture,
+            m_picture + QStringLiteral(",other:fps=max"),
         &errors);
     QVERIFY(errors.isEmpty());
-    QCOMPARE(specs.size(), 2);
+    QCOMPARE(specs.size(), 3);
+    QCOMPARE(specs[2].fps, VirtualCameraSpec::Unpaced);
     QCOMPARE(specs[0].fps, 30);
     QCOMPARE(specs[0].resolutions, VirtualCameraConfig::defaultResolutions());
     QVERIFY(specs[0].source.isEmpty());

@@ -16,18 +16,26 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 namespace {
 
+const char CjkFamily[] = "Noto Sans CJK SC";
 const char CjkFontFile[] = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 const char CjkFontFileBold[] = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
 
-// Loaded by file so the page looks the same whatever fontconfig prefers.
+// The system's own copy of the face when fontconfig knows it (the font
+// database is read once anyway for the windows); loading the two 19 MB
+// collections by file costs tens of milliseconds, so only when it does not.
 QString pageFontFamily()
 {
     static QString family;
     static std::once_flag once;
     std::call_once(once, [] {
+        if (QFontDatabase::hasFamily(QLatin1String(CjkFamily))) {
+            family = QLatin1String(CjkFamily);
+            return;
+        }
         const int id = QFontDatabase::addApplicationFont(QLatin1String(CjkFontFile));
         QFontDatabase::addApplicationFont(QLatin1String(CjkFontFileBold));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -40,7 +48,7 @@ QString pageFontFamily()
         if (family.isEmpty() && !families.isEmpty())
             family = families.first();
         if (family.isEmpty())
-            family = QStringLiteral("Noto Sans CJK SC");
+            family = QLatin1String(CjkFamily);
     });
     return family;
 }
@@ -54,36 +62,54 @@ QFont pageFont(double pixelSize, bool bold = false)
     return font;
 }
 
-// Wood: warm base colour with long grain streaks and darker corners.
-QImage woodDesk(const QSize& size)
+// Wood: warm base colour with long grain streaks and darker corners. Grain
+// and light change slowly across the desk, so they are worked out on a
+// quarter of the width and half the height and then stretched onto the
+// canvas, which at 4K costs a small part of working on every pixel.
+void paintWood(QImage* canvas)
 {
-    const int w = size.width();
-    const int h = size.height();
+    const int w = canvas->width();
+    const int h = canvas->height();
+    const int sw = std::max(2, w / 4);
+    const int sh = std::max(2, h / 2);
     cv::RNG rng(20261212);
     cv::Mat grain(std::max(2, h / 6), std::max(2, w / 90), CV_32F);
     rng.fill(grain, cv::RNG::UNIFORM, -1.0, 1.0);
-    cv::resize(grain, grain, cv::Size(w, h), 0, 0, cv::INTER_CUBIC);
+    cv::resize(grain, grain, cv::Size(sw, sh), 0, 0, cv::INTER_CUBIC);
     cv::Mat fine(std::max(2, h / 2), std::max(2, w / 12), CV_32F);
     rng.fill(fine, cv::RNG::UNIFORM, -1.0, 1.0);
-    cv::resize(fine, fine, cv::Size(w, h), 0, 0, cv::INTER_LINEAR);
-    QImage desk(size, QImage::Format_BGR888);
-    const double cx = w / 2.0;
-    const double cy = h / 2.0;
-    const double r2 = cx * cx + cy * cy;
-    for (int y = 0; y < h; ++y) {
-        uchar* row = desk.scanLine(y);
+    cv::resize(fine, fine, cv::Size(sw, sh), 0, 0, cv::INTER_LINEAR);
+
+    // Distances in canvas pixels, from the centre of each small pixel.
+    const float sx = float(w) / sw;
+    const float sy = float(h) / sh;
+    const float cx = w / 2.0f;
+    const float cy = h / 2.0f;
+    const float r2 = cx * cx + cy * cy;
+    std::vector<float> dx2(static_cast<std::size_t>(sw));
+    for (int x = 0; x < sw; ++x) {
+        const float d = (x + 0.5f) * sx - 0.5f - cx;
+        dx2[std::size_t(x)] = d * d / r2;
+    }
+    // B, G, R, 255 in memory: the bytes of Format_RGB32.
+    cv::Mat wood(sh, sw, CV_8UC4);
+    for (int y = 0; y < sh; ++y) {
+        const float dy = (y + 0.5f) * sy - 0.5f - cy;
+        const float dy2 = dy * dy / r2;
         const float* g = grain.ptr<float>(y);
         const float* f = fine.ptr<float>(y);
-        for (int x = 0; x < w; ++x) {
-            const double d2 = ((x - cx) * (x - cx) + (y - cy) * (y - cy)) / r2;
-            const double light = 1.0 - 0.28 * d2;
-            const double v = light * (1.0 + 0.10 * g[x] + 0.04 * f[x]);
-            row[3 * x + 0] = uchar(std::clamp(74.0 * v, 0.0, 255.0));
-            row[3 * x + 1] = uchar(std::clamp(116.0 * v, 0.0, 255.0));
-            row[3 * x + 2] = uchar(std::clamp(160.0 * v, 0.0, 255.0));
+        uchar* row = wood.ptr<uchar>(y);
+        for (int x = 0; x < sw; ++x) {
+            const float light = 1.0f - 0.28f * (dx2[std::size_t(x)] + dy2);
+            const float v = std::clamp(light * (1.0f + 0.10f * g[x] + 0.04f * f[x]), 0.0f, 1.5f);
+            row[4 * x + 0] = uchar(74.0f * v);
+            row[4 * x + 1] = uchar(116.0f * v);
+            row[4 * x + 2] = uchar(160.0f * v);
+            row[4 * x + 3] = 255;
         }
     }
-    return desk;
+    cv::Mat out(h, w, CV_8UC4, canvas->bits(), static_cast<size_t>(canvas->bytesPerLine()));
+    cv::resize(wood, out, out.size(), 0, 0, cv::INTER_LINEAR);
 }
 
 void drawQrCode(QPainter& p, const QRectF& area, const QString& text)
@@ -150,15 +176,24 @@ void drawPage(QPainter& p, const QRectF& page)
     const double margin = 0.08 * pw;
     const double inner = pw - 2 * margin;
 
-    // Soft shadow, then the sheet.
+    // Soft shadow, then the sheet. The sheet hides the shadow under it, so
+    // only the strips beside it are blended.
     p.setPen(Qt::NoPen);
+    p.save();
+    const QRect covered(
+        QPoint(int(std::ceil(page.left())), int(std::ceil(page.top()))),
+        QPoint(int(std::floor(page.right())) - 1, int(std::floor(page.bottom())) - 1));
+    const QRectF shadow = page.translated(0.004 * pw, 0.006 * ph);
+    const double spread = 6 * 0.003 * pw;
+    p.setClipRegion(QRegion(shadow.adjusted(-spread, -spread, spread, spread).toAlignedRect()) -
+                    covered);
     for (int i = 6; i >= 1; --i) {
         p.setBrush(QColor(30, 18, 8, 14));
         p.drawRoundedRect(
-            page.translated(0.004 * pw, 0.006 * ph)
-                .adjusted(-i * 0.003 * pw, -i * 0.003 * pw, i * 0.003 * pw, i * 0.003 * pw),
+            shadow.adjusted(-i * 0.003 * pw, -i * 0.003 * pw, i * 0.003 * pw, i * 0.003 * pw),
             0.01 * pw, 0.01 * pw);
     }
+    p.restore();
     QLinearGradient paper(page.topLeft(), page.bottomRight());
     paper.setColorAt(0, QColor(250, 249, 244));
     paper.setColorAt(1, QColor(236, 234, 226));
@@ -213,6 +248,55 @@ void drawPage(QPainter& p, const QRectF& page)
 double sideSpace(const QSize& size)
 {
     return (size.width() - DeskPage::pageRect(size).width()) / 2;
+}
+
+// The page with its shadow, drawn upright in a layer of its own and then
+// turned as a whole: glyphs and codes drawn through a turned painter are
+// filled as outlines, which costs far more than one resampling of the layer.
+void drawTurnedPage(QImage* canvas, const QRectF& page)
+{
+    const double pw = page.width();
+    const double reach = 0.004 * pw + 6 * 0.003 * pw + 0.006 * page.height() + 2;
+    const QRect layerRect =
+        page.adjusted(-reach, -reach, reach, reach).toAlignedRect() & canvas->rect();
+    QImage layer(layerRect.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return;
+    layer.fill(Qt::transparent);
+    {
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.translate(-layerRect.topLeft());
+        drawPage(p, page);
+    }
+
+    QTransform turn;
+    turn.translate(page.center().x(), page.center().y());
+    turn.rotate(DeskPage::PageAngle);
+    turn.translate(-page.center().x(), -page.center().y());
+    const QRect target = turn.mapRect(QRectF(layerRect)).toAlignedRect() & canvas->rect();
+    if (target.isEmpty())
+        return;
+    // Layer pixel index to target pixel index: OpenCV puts pixel centres on
+    // whole numbers, Qt half a pixel further.
+    const QTransform toTarget =
+        QTransform::fromTranslate(layerRect.left() + 0.5, layerRect.top() + 0.5) * turn *
+        QTransform::fromTranslate(-target.left() - 0.5, -target.top() - 0.5);
+    const cv::Matx23d m(toTarget.m11(), toTarget.m21(), toTarget.dx(), toTarget.m12(),
+                        toTarget.m22(), toTarget.dy());
+    QImage turned(target.size(), QImage::Format_ARGB32_Premultiplied);
+    if (turned.isNull())
+        return;
+    const cv::Mat from(layer.height(), layer.width(), CV_8UC4, layer.bits(),
+                       static_cast<size_t>(layer.bytesPerLine()));
+    cv::Mat to(turned.height(), turned.width(), CV_8UC4, turned.bits(),
+               static_cast<size_t>(turned.bytesPerLine()));
+    // Premultiplied pixels interpolate without fringes.
+    cv::warpAffine(from, to, m, to.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                   cv::Scalar::all(0));
+    QPainter p(canvas);
+    p.drawImage(target.topLeft(), turned);
 }
 
 } // namespace
@@ -275,19 +359,17 @@ QRect DeskPage::clockRect(const QSize& size)
 
 QImage DeskPage::render(const QSize& size)
 {
-    QImage canvas = BgrImage::toRgb32(woodDesk(size));
+    // 32 bits a pixel while painting: Qt blends fastest there. (B, G, R, 255
+    // in memory, as OpenCV writes the wood, on little-endian machines only.)
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+    QImage canvas(size, QImage::Format_RGB32);
+    if (canvas.isNull())
+        return QImage();
+    paintWood(&canvas);
+    drawTurnedPage(&canvas, pageRect(size));
     {
         QPainter p(&canvas);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF page = pageRect(size);
-        p.translate(page.center());
-        p.rotate(PageAngle);
-        p.translate(-page.center());
-        drawPage(p, page);
-        p.resetTransform();
-
         const QRect marker = markerRect(size);
         p.fillRect(marker, QColor(255, 0, 0));
 

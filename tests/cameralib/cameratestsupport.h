@@ -11,7 +11,14 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QStringList>
+#include <QTemporaryFile>
 #include <QThread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -110,6 +117,54 @@ inline QImage markerPicture(const QSize& size, const QRect& marker)
         QRect(size.width() * 7 / 8, size.height() * 7 / 8, size.width() / 10, size.height() / 10),
         QColor(0, 0, 255));
     return image;
+}
+
+// The standard output of a program run to its end; its standard error goes
+// to errors, or is dropped. Not QProcess: Qt starts children with a clone() that shares the
+// parent's memory, and ThreadSanitizer's handling of that marks the parent
+// itself as forked; it then dies at the next thread start. posix_spawn
+// clones inside glibc, out of the sanitizer's sight.
+inline QByteArray toolOutput(const QString& program, const QStringList& arguments,
+                             QByteArray* errors = nullptr)
+{
+    QTemporaryFile errorFile;
+    if (errors && !errorFile.open())
+        return {};
+    std::vector<QByteArray> words{program.toLocal8Bit()};
+    for (const QString& a : arguments)
+        words.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    const QByteArray errorPath = errors ? errorFile.fileName().toLocal8Bit() : "/dev/null";
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.constData(), O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    pid_t pid = -1;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    QByteArray text;
+    char buffer[4096];
+    for (ssize_t n; started == 0 && (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            text.append(buffer, n);
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(out[0]);
+    if (started == 0)
+        waitpid(pid, nullptr, 0);
+    if (errors)
+        *errors = errorFile.readAll();
+    return text;
 }
 
 // Sets DIVAZU_VIRTUAL_CAMERAS for a scope and puts the old value back.

@@ -9,7 +9,6 @@
 #include "cameratestsupport.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,15 +25,15 @@ struct Probe
 
 Probe probe(const QString& path)
 {
-    QProcess ffprobe;
-    ffprobe.start("ffprobe",
-                  {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                   "stream=codec_name,width,height,nb_read_frames:format=duration", "-of",
-                   "default=noprint_wrappers=1", path});
+    QByteArray errors;
+    const QByteArray out =
+        toolOutput("ffprobe",
+                   {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                    "stream=codec_name,width,height,nb_read_frames:format=duration", "-of",
+                    "default=noprint_wrappers=1", path},
+                   &errors);
     Probe result;
-    if (!ffprobe.waitForFinished(60000))
-        return result;
-    for (const QString& line : QString::fromUtf8(ffprobe.readAllStandardOutput()).split('\n')) {
+    for (const QString& line : QString::fromUtf8(out).split('\n')) {
         const QString key = line.section('=', 0, 0), value = line.section('=', 1);
         if (key == "codec_name")
             result.codec = value;
@@ -47,7 +46,7 @@ Probe probe(const QString& path)
         else if (key == "nb_read_frames")
             result.frames = value.toInt();
     }
-    result.errors = QString::fromUtf8(ffprobe.readAllStandardError()).trimmed();
+    result.errors = QString::fromUtf8(errors).trimmed();
     return result;
 }
 

@@ -2,6 +2,11 @@
 
 #include "camera/frameconversion.h"
 
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -81,22 +86,49 @@ FrameHandOver::~FrameHandOver() = default;
 
 bool FrameHandOver::offer(const unsigned char* data, int width, int height)
 {
-    if (!data || width <= 0 || height <= 0 || isFrozen())
+    if (!data || width <= 0 || height <= 0)
         return false;
-    QImage picture = m_pool->acquire(width, height);
+    const Freeze freeze = m_freeze.load(std::memory_order_relaxed);
+    if (freeze == Freeze::Frozen)
+        return false;
+    const qint64 offeredUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    const QSize frameSize(width, height);
+    const QSize size =
+        freeze == Freeze::AfterFullFrame ? frameSize : pictureSize(frameSize, shownScale());
+    QImage picture = m_pool->acquire(size.width(), size.height());
     if (picture.isNull())
         return false;
-    convertBgrBottomUpToRgb32(data, width, height, picture.bits(),
-                              std::size_t(picture.bytesPerLine()), isNegative());
+    if (size == frameSize) {
+        convertBgrBottomUpToRgb32(data, width, height, picture.bits(),
+                                  std::size_t(picture.bytesPerLine()), isNegative());
+    } else {
+        // Bilinear, as the view's own smooth scaling was; rows stay bottom-up
+        // and the conversion turns them.
+        std::lock_guard<std::mutex> lock(m_scaleMutex);
+        m_scaled.resize(std::size_t(size.width()) * std::size_t(size.height()) * 3);
+        const cv::Mat source(height, width, CV_8UC3, const_cast<unsigned char*>(data));
+        cv::Mat scaled(size.height(), size.width(), CV_8UC3, m_scaled.data());
+        cv::resize(source, scaled, scaled.size(), 0, 0, cv::INTER_LINEAR);
+        convertBgrBottomUpToRgb32(m_scaled.data(), size.width(), size.height(), picture.bits(),
+                                  std::size_t(picture.bytesPerLine()), isNegative());
+    }
+    if (freeze == Freeze::AfterFullFrame) {
+        // The freeze waited for this frame; a thaw that came meanwhile wins.
+        Freeze expected = Freeze::AfterFullFrame;
+        m_freeze.compare_exchange_strong(expected, Freeze::Frozen);
+    }
 
     QImage replaced;
     bool notify = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const QSize size(width, height);
         // A frame the GUI never saw may have carried the size change: keep it.
-        m_slotSizeChanged = m_slotSizeChanged || size != m_lastSize;
-        m_lastSize = size;
+        m_slotSizeChanged = m_slotSizeChanged || frameSize != m_lastSize;
+        m_lastSize = frameSize;
+        m_lastScaled = size != frameSize;
+        m_slotOfferedUs = offeredUs;
         replaced = std::exchange(m_slot, std::move(picture));
         notify = !m_pending;
         m_pending = true;
@@ -111,9 +143,36 @@ std::optional<HandedFrame> FrameHandOver::take()
     m_pending = false;
     if (m_slot.isNull())
         return std::nullopt;
-    HandedFrame frame{std::exchange(m_slot, QImage()), m_slotSizeChanged};
+    HandedFrame frame{std::exchange(m_slot, QImage()), m_lastSize, m_slotSizeChanged,
+                      m_slotOfferedUs};
     m_slotSizeChanged = false;
     return frame;
+}
+
+void FrameHandOver::setFrozen(bool frozen)
+{
+    if (!frozen) {
+        m_freeze.store(Freeze::Live, std::memory_order_relaxed);
+        return;
+    }
+    bool scaled = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        scaled = m_lastScaled;
+    }
+    m_freeze.store(scaled ? Freeze::AfterFullFrame : Freeze::Frozen, std::memory_order_relaxed);
+}
+
+QSize FrameHandOver::pictureSize(const QSize& frame, double scale)
+{
+    // Not a number, nothing known, or no smaller: the frame as it is.
+    if (!(scale > 0.0 && scale < 1.0) || frame.isEmpty())
+        return frame;
+    const QSize scaled(std::max(1, int(std::lround(frame.width() * scale))),
+                       std::max(1, int(std::lround(frame.height() * scale))));
+    if (scaled.width() >= frame.width() || scaled.height() >= frame.height())
+        return frame;
+    return scaled;
 }
 
 QSize FrameHandOver::lastFrameSize() const

@@ -6,13 +6,18 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
-// A frame ready for the GUI: a top-down QImage::Format_RGB32 picture and
-// whether its size differs from the frame handed over before it.
+// A frame ready for the GUI: a top-down QImage::Format_RGB32 picture, the
+// camera frame's own size (the picture is smaller when it was scaled down to
+// the size it is shown at), whether that size differs from the frame handed
+// over before it, and when the frame was offered (steady clock, microseconds).
 struct HandedFrame
 {
     QImage image;
+    QSize frameSize;
     bool sizeChanged = false;
+    qint64 offeredUs = 0;
 };
 
 // Carries camera frames from the library's capture thread to the GUI thread.
@@ -43,25 +48,50 @@ public:
     std::optional<HandedFrame> take();
 
     // While frozen every offered frame is dropped and the last picture stays.
-    void setFrozen(bool frozen) { m_frozen.store(frozen, std::memory_order_relaxed); }
-    bool isFrozen() const { return m_frozen.load(std::memory_order_relaxed); }
+    // When the last picture was scaled down for the screen, one more frame is
+    // taken at full size first, so that zooming into the frozen picture shows
+    // every pixel the camera has.
+    void setFrozen(bool frozen);
+    bool isFrozen() const { return m_freeze.load(std::memory_order_relaxed) != Freeze::Live; }
     // While set every frame is inverted on its way through.
     void setNegative(bool negative) { m_negative.store(negative, std::memory_order_relaxed); }
     bool isNegative() const { return m_negative.load(std::memory_order_relaxed); }
 
+    // Any thread. Device pixels per frame pixel at which the picture is shown.
+    // Below 1 frames are scaled down to that size while they are converted, so
+    // that neither the conversion nor the paint touches pixels nobody sees.
+    void setShownScale(double scale) { m_shownScale.store(scale, std::memory_order_relaxed); }
+    double shownScale() const { return m_shownScale.load(std::memory_order_relaxed); }
+
     // Size of the last accepted frame; empty before the first.
     QSize lastFrameSize() const;
 
+    // The picture size a frame of `frame` gets when shown at `scale`.
+    static QSize pictureSize(const QSize& frame, double scale);
+
 private:
     class BufferPool;
+    enum class Freeze
+    {
+        Live,
+        AfterFullFrame,
+        Frozen
+    };
 
     std::shared_ptr<BufferPool> m_pool;
-    std::atomic<bool> m_frozen{false};
+    std::atomic<Freeze> m_freeze{Freeze::Live};
     std::atomic<bool> m_negative{false};
+    std::atomic<double> m_shownScale{1.0};
+    // The camera frame scaled down, still bottom-up BGR. Callbacks of two
+    // cameras may overlap for a moment while the main and sub head swap.
+    std::mutex m_scaleMutex;
+    std::vector<unsigned char> m_scaled;
+    bool m_lastScaled = false;
 
     mutable std::mutex m_mutex;
     QSize m_lastSize;
     QImage m_slot;
     bool m_slotSizeChanged = false;
+    qint64 m_slotOfferedUs = 0;
     bool m_pending = false;
 };

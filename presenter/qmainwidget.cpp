@@ -9,6 +9,7 @@
 #include "cameralib/camerahotplugmonitor.h"
 #include "cameralib/cameralib.h"
 #include "capture/qsubcamwidget.h"
+#include "compare/qcompareimage.h"
 #include "platform/desktoprects.h"
 #include "platform/diagnosticlog.h"
 #include "platform/drawtoolcommand.h"
@@ -43,9 +44,12 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolTip>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 QMainWidget* g_pMainWidget = nullptr;
 
@@ -64,19 +68,28 @@ void VideoCallback(unsigned char* data, int width, int height, void* /*reserved*
         presenter->onCameraFrame(data, width, height);
 }
 
-// With DIVAZU_BENCH_FRAMES set, the first frame handed to the live item and
-// every 30th after it go to stderr with the wall clock: bench/run measures the
-// start-up and the live rate from them. One environment look-up otherwise.
-void reportFrameForBench()
+// With DIVAZU_BENCH_FRAMES set, every live frame painted goes to stderr as
+// "divazu-bench paint <n> <wall ms> <µs since the camera handed it over>", and
+// the first and every 30th also as "divazu-bench frame <n> <wall ms>": bench/run
+// measures the start-up, the painted rate and the latency from them.
+bool benchFramesWanted()
 {
     static const bool wanted = qEnvironmentVariableIsSet("DIVAZU_BENCH_FRAMES");
-    if (!wanted)
-        return;
+    return wanted;
+}
+
+void reportPaintForBench(qint64 offeredUs)
+{
     static long long frames = 0;
     ++frames;
+    const long long now = QDateTime::currentMSecsSinceEpoch();
+    const long long latencyUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch())
+                                    .count() -
+                                offeredUs;
+    std::fprintf(stderr, "divazu-bench paint %lld %lld %lld\n", frames, now, latencyUs);
     if (frames == 1 || frames % 30 == 0)
-        std::fprintf(stderr, "divazu-bench frame %lld %lld\n", frames,
-                     static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+        std::fprintf(stderr, "divazu-bench frame %lld %lld\n", frames, now);
 }
 
 QColor backgroundColorFor(int index)
@@ -293,6 +306,13 @@ void QMainWidget::buildScene()
                            QGraphicsItem::ItemSendsScenePositionChanges);
     m_pImageItem->setTransformationMode(Qt::SmoothTransformation);
     m_pScene->addItem(m_pImageItem);
+    if (benchFramesWanted()) {
+        m_pImageItem->paintedHook = [this] {
+            // Once per frame: later paints of the same frame are not news.
+            if (m_benchOfferedUs != 0)
+                reportPaintForBench(std::exchange(m_benchOfferedUs, 0));
+        };
+    }
 
     m_pZoomLabel = new QGraphicsTextItem();
     m_pZoomLabel->setDefaultTextColor(QColor(200, 28, 32));
@@ -499,11 +519,12 @@ void QMainWidget::OnFrameChange(bool sizeChanged)
     std::optional<HandedFrame> frame = m_handOver.take();
     if (frame) {
         sizeChanged = sizeChanged || frame->sizeChanged;
-        m_frameSize = frame->image.size();
+        m_frameSize = frame->frameSize;
         // Shares the pixels: no copy on the GUI thread.
         m_pixmap = QPixmap::fromImage(std::move(frame->image));
-        m_pImageItem->setPixmap(m_pixmap);
-        reportFrameForBench();
+        m_pImageItem->setPicture(m_pixmap, m_frameSize);
+        if (benchFramesWanted())
+            m_benchOfferedUs = frame->offeredUs;
         if (g_pVisualizer && g_pVisualizer->m_pThumbWidget)
             g_pVisualizer->m_pThumbWidget->setPixmap(m_pixmap);
     }
@@ -511,8 +532,29 @@ void QMainWidget::OnFrameChange(bool sizeChanged)
         return;
     if (sizeChanged)
         placePicture();
-    if (g_pVisualizer)
-        g_pVisualizer->ForwardFrameToCompare(m_pixmap, sizeChanged);
+    updateShownScale();
+    // The comparison window fits its cells to the frames it gets: only whole
+    // frames go there (the scale is 1 while it is shown, so at most the frames
+    // already on their way are scaled); a size change it missed comes with the
+    // next whole frame.
+    m_bCompareOwesFit = m_bCompareOwesFit || sizeChanged;
+    if (g_pVisualizer && m_pixmap.size() == m_frameSize) {
+        g_pVisualizer->ForwardFrameToCompare(m_pixmap, m_bCompareOwesFit);
+        m_bCompareOwesFit = false;
+    }
+}
+
+void QMainWidget::updateShownScale()
+{
+    // The comparison window zooms into its cells by itself: it gets whole frames.
+    if (g_pVisualizer && g_pVisualizer->m_pCompareImage &&
+        g_pVisualizer->m_pCompareImage->isVisible()) {
+        m_handOver.setShownScale(1.0);
+        return;
+    }
+    const QTransform t = m_pImageItem->deviceTransform(m_pVideoView->viewportTransform());
+    const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    m_handOver.setShownScale(scale * m_pVideoView->devicePixelRatioF());
 }
 
 void QMainWidget::placePicture()

@@ -153,6 +153,8 @@ private:
     void layoutToolbar();
     void applyButtonLooks(int iconSize, int buttonSize);
     void placePicture();
+    // Tells the hand-over at what scale the live picture is on screen.
+    void updateShownScale();
     void setBackgroundIndex(int index);
     // The sub-camera window, made and given the sub head on first use.
     QSubCamWidget* subCamWidget();
@@ -201,6 +203,10 @@ private:
     FrameHandOver m_handOver;
     QSize m_frameSize;
     QPixmap m_pixmap;
+    // With DIVAZU_BENCH_FRAMES: when the frame on the item was handed over; 0 once painted.
+    qint64 m_benchOfferedUs = 0;
+    // A size change the comparison window has not been told of yet.
+    bool m_bCompareOwesFit = false;
     // The live area the picture was last placed in.
     QSize m_placedArea;
 };

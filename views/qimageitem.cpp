@@ -8,8 +8,11 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QLineF>
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTouchEvent>
 #include <QWidget>
+#include <cmath>
 
 // Item changes fire on every drag step; they are traced only when asked for
 // (QT_LOGGING_RULES="divazu.views.item.debug=true").
@@ -54,6 +57,77 @@ void QImageItem::rotate(float degrees)
     t.rotate(degrees);
     t.translate(-centre.x(), -centre.y());
     setTransform(t);
+}
+
+void QImageItem::setPicture(const QPixmap& pixmap, const QSize& pictureSize)
+{
+    const QSizeF size =
+        pictureSize.isEmpty() || pictureSize == pixmap.size() ? QSizeF() : QSizeF(pictureSize);
+    if (size != m_pictureSize) {
+        prepareGeometryChange();
+        m_pictureSize = size;
+    }
+    setPixmap(pixmap);
+}
+
+QSizeF QImageItem::pictureSize() const
+{
+    return m_pictureSize.isEmpty() ? pixmap().deviceIndependentSize() : m_pictureSize;
+}
+
+QRectF QImageItem::boundingRect() const
+{
+    if (m_pictureSize.isEmpty())
+        return QGraphicsPixmapItem::boundingRect();
+    if (pixmap().isNull())
+        return QRectF();
+    return QRectF(offset(), m_pictureSize);
+}
+
+QPainterPath QImageItem::shape() const
+{
+    if (m_pictureSize.isEmpty())
+        return QGraphicsPixmapItem::shape();
+    QPainterPath path;
+    path.addRect(boundingRect());
+    return path;
+}
+
+bool QImageItem::contains(const QPointF& point) const
+{
+    if (m_pictureSize.isEmpty())
+        return QGraphicsPixmapItem::contains(point);
+    return boundingRect().contains(point);
+}
+
+void QImageItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    const QPixmap picture = pixmap();
+    if (m_pictureSize.isEmpty() || picture.isNull()) {
+        QGraphicsPixmapItem::paint(painter, option, widget);
+    } else {
+        const QRectF target(offset(), m_pictureSize);
+        const QTransform& t = painter->worldTransform();
+        const QRectF onDevice = t.mapRect(target);
+        // Upright, not mirrored, and the pixmap already has the size it takes
+        // on screen: copy it pixel for pixel rather than resample it.
+        const bool asIs = t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 &&
+                          painter->device()->devicePixelRatio() == 1 &&
+                          std::abs(onDevice.width() - picture.width()) < 1.0 &&
+                          std::abs(onDevice.height() - picture.height()) < 1.0;
+        if (asIs) {
+            painter->save();
+            painter->resetTransform();
+            painter->drawPixmap(onDevice.topLeft().toPoint(), picture);
+            painter->restore();
+        } else {
+            painter->setRenderHint(QPainter::SmoothPixmapTransform,
+                                   transformationMode() == Qt::SmoothTransformation);
+            painter->drawPixmap(target, picture, QRectF(picture.rect()));
+        }
+    }
+    if (paintedHook)
+        paintedHook();
 }
 
 void QImageItem::reportVisiblePart() const

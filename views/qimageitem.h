@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsPixmapItem>
+#include <functional>
 
 class QWidget;
 
@@ -28,6 +29,21 @@ public:
     // Sends the visible part to the thumbnail navigator, if there is one.
     void reportVisiblePart() const;
 
+    // Shows `pixmap` as a picture of `pictureSize` item units. A live frame
+    // comes already scaled to its size on screen; the item keeps the camera
+    // frame's geometry, so placement, zoom and the navigator don't notice.
+    // An empty size means the pixmap's own.
+    void setPicture(const QPixmap& pixmap, const QSize& pictureSize);
+    QSizeF pictureSize() const;
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    bool contains(const QPointF& point) const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    // Called after every paint of the item; unset by default.
+    std::function<void()> paintedHook;
+
     // The factor most recently applied by scale(), after limiting.
     float m_fLastFactor = 1.0f;
     // The accumulated zoom. Owners that place the picture anew set it to 1
@@ -43,4 +59,6 @@ private:
     void reportVisiblePartAt(const QPointF& position) const;
 
     QWidget* m_pCompanion = nullptr;
+    // Empty unless setPicture() gave a size other than the pixmap's.
+    QSizeF m_pictureSize;
 };

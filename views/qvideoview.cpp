@@ -16,6 +16,33 @@ QVideoView::QVideoView(QWidget* parent) : QGraphicsView(parent)
     // Touch reaches the viewport only when it asks for it; the live item's own
     // acceptance would switch this on too, but only once it is in the scene.
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+    // drawBackground() and the items paint every pixel of the viewport; its
+    // own fill with the palette before each paint would be a whole screen of
+    // writes per live frame for nothing.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+}
+
+void QVideoView::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    // A live frame repaints most of the view thirty times a second; the
+    // background under the opaque picture would only be painted over.
+    const QImageItem* item = m_pLiveItem;
+    if (item && item->isVisible() && item->scene() == scene() && item->effectiveOpacity() >= 1.0 &&
+        !item->pixmap().isNull() && !item->pixmap().hasAlphaChannel()) {
+        const QTransform t = item->sceneTransform();
+        const bool upright = t.type() <= QTransform::TxScale;
+        const bool quarterTurn =
+            t.type() <= QTransform::TxRotate && qFuzzyIsNull(t.m11()) && qFuzzyIsNull(t.m22());
+        if (upright || quarterTurn) {
+            // One pixel in from each edge, where the smoothed border may blend.
+            const QRectF covered = t.mapRect(item->boundingRect()).adjusted(1, 1, -1, -1);
+            for (const QRectF& part : uncoveredParts(rect, covered))
+                QGraphicsView::drawBackground(painter, part);
+            return;
+        }
+    }
+    QGraphicsView::drawBackground(painter, rect);
 }
 
 void QVideoView::mouseDoubleClickEvent(QMouseEvent* event)

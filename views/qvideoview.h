@@ -29,6 +29,7 @@ public:
     bool m_bLock = false;
 
 protected:
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;

@@ -72,3 +72,21 @@ PinchStep livePinchStep(double distanceRatio, double appliedScale, float angle)
     step.rotate = std::fabs(distanceRatio - 1.0) < 0.1 && angle > 3 && angle < 357;
     return step;
 }
+
+QList<QRectF> uncoveredParts(const QRectF& rect, const QRectF& covered)
+{
+    const QRectF inside = rect.intersected(covered);
+    if (inside.isEmpty())
+        return rect.isEmpty() ? QList<QRectF>() : QList<QRectF>{rect};
+    const QRectF parts[] = {
+        QRectF(rect.left(), rect.top(), rect.width(), inside.top() - rect.top()),
+        QRectF(rect.left(), inside.bottom(), rect.width(), rect.bottom() - inside.bottom()),
+        QRectF(rect.left(), inside.top(), inside.left() - rect.left(), inside.height()),
+        QRectF(inside.right(), inside.top(), rect.right() - inside.right(), inside.height()),
+    };
+    QList<QRectF> result;
+    for (const QRectF& part : parts)
+        if (!part.isEmpty())
+            result.append(part);
+    return result;
+}

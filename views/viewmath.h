@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QRect>
 #include <optional>
@@ -72,3 +73,7 @@ struct PinchStep
     float angle = 0.0f;
 };
 PinchStep livePinchStep(double distanceRatio, double appliedScale, float angle);
+
+// The parts of `rect` outside `covered`: at most four rectangles (above,
+// below, left and right of it), none empty; `rect` itself when they don't meet.
+QList<QRectF> uncoveredParts(const QRectF& rect, const QRectF& covered);

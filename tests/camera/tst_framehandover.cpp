@@ -3,6 +3,7 @@
 
 #include <QTest>
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,10 @@ private slots:
     void negativeInverts();
     void onePendingHandOver();
     void buffersAreReused();
+    void pictureSize_data();
+    void pictureSize();
+    void scaledToShownSize();
+    void freezeAfterScaledFrameKeepsAFullOne();
     void stress();
 };
 
@@ -194,6 +199,89 @@ void TestFrameHandOver::buffersAreReused()
         QVERIFY(handOver.take()->image.constBits() != held.constBits());
     }
     QCOMPARE(held.pixel(10, 10), qRgb(3, 3, 3));
+}
+
+void TestFrameHandOver::pictureSize_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QSize>("picture");
+
+    QTest::newRow("4K fitted") << QSize(3840, 2160) << 0.47 << QSize(1805, 1015);
+    QTest::newRow("shown whole") << QSize(1920, 1080) << 1.0 << QSize(1920, 1080);
+    QTest::newRow("zoomed in") << QSize(1920, 1080) << 2.5 << QSize(1920, 1080);
+    QTest::newRow("rounds to the frame") << QSize(1920, 1080) << 0.9999 << QSize(1920, 1080);
+    QTest::newRow("tiny stays a pixel") << QSize(640, 480) << 0.0001 << QSize(1, 1);
+    QTest::newRow("unknown scale") << QSize(640, 480) << 0.0 << QSize(640, 480);
+    QTest::newRow("negative scale") << QSize(640, 480) << -0.5 << QSize(640, 480);
+    QTest::newRow("not a number") << QSize(640, 480) << std::nan("") << QSize(640, 480);
+}
+
+void TestFrameHandOver::pictureSize()
+{
+    QFETCH(QSize, frame);
+    QFETCH(double, scale);
+    QFETCH(QSize, picture);
+    QCOMPARE(FrameHandOver::pictureSize(frame, scale), picture);
+}
+
+// A frame shown at half size arrives at half size, upright, with the camera's
+// own size beside it; a change of the shown scale alone is no size change.
+void TestFrameHandOver::scaledToShownSize()
+{
+    FrameHandOver handOver;
+    // Top half blue, bottom half red, in bottom-up rows.
+    std::vector<unsigned char> frame(std::size_t(64) * 32 * 3);
+    for (int row = 0; row < 32; ++row)
+        for (int x = 0; x < 64; ++x) {
+            unsigned char* p = frame.data() + (std::size_t(row) * 64 + x) * 3;
+            const bool top = row >= 16;
+            p[0] = top ? 255 : 0;
+            p[2] = top ? 0 : 255;
+        }
+    QVERIFY(handOver.offer(frame.data(), 64, 32));
+    QVERIFY(handOver.take()->sizeChanged);
+
+    handOver.setShownScale(0.5);
+    handOver.setNegative(true);
+    QVERIFY(handOver.offer(frame.data(), 64, 32));
+    std::optional<HandedFrame> taken = handOver.take();
+    QVERIFY(taken);
+    QCOMPARE(taken->image.size(), QSize(32, 16));
+    QCOMPARE(taken->frameSize, QSize(64, 32));
+    QVERIFY(!taken->sizeChanged);
+    QVERIFY(taken->offeredUs > 0);
+    QCOMPARE(taken->image.pixel(10, 2), qRgb(255, 255, 0));  // blue, inverted
+    QCOMPARE(taken->image.pixel(10, 13), qRgb(0, 255, 255)); // red, inverted
+    QCOMPARE(handOver.lastFrameSize(), QSize(64, 32));
+}
+
+// Zooming into a frozen picture must show what the camera saw, not the
+// screen-sized copy: the freeze keeps one more frame, whole.
+void TestFrameHandOver::freezeAfterScaledFrameKeepsAFullOne()
+{
+    FrameHandOver handOver;
+    const auto frame = uniformFrame(40, 20, 9);
+    handOver.setShownScale(0.5);
+    QVERIFY(handOver.offer(frame.data(), 40, 20));
+    QCOMPARE(handOver.take()->image.size(), QSize(20, 10));
+
+    handOver.setFrozen(true);
+    QVERIFY(handOver.isFrozen());
+    QVERIFY(handOver.offer(frame.data(), 40, 20));
+    const std::optional<HandedFrame> full = handOver.take();
+    QVERIFY(full);
+    QCOMPARE(full->image.size(), QSize(40, 20));
+    QVERIFY(!handOver.offer(frame.data(), 40, 20));
+    QVERIFY(!handOver.take());
+
+    // A whole frame on screen freezes at once.
+    handOver.setFrozen(false);
+    handOver.setShownScale(1.0);
+    QVERIFY(handOver.offer(frame.data(), 40, 20));
+    QVERIFY(handOver.take());
+    handOver.setFrozen(true);
+    QVERIFY(!handOver.offer(frame.data(), 40, 20));
 }
 
 // The capture thread offers uniform frames as fast as it can, changing size now

@@ -4,6 +4,7 @@
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointingDevice>
 #include <QtMath>
@@ -28,6 +29,8 @@ private slots:
     void positionChangeReportsNewPosition();
     void touchThroughTheScene_data();
     void touchThroughTheScene();
+    void screenSizedPicture_data();
+    void screenSizedPicture();
 
 private:
     std::unique_ptr<QWidget> m_presenter;
@@ -251,6 +254,58 @@ void TestQImageItem::touchThroughTheScene()
     QCOMPARE(item->m_fScale, scale);
     QVERIFY(item->transform().isAffine());
     QVERIFY(qIsFinite(item->transform().m11()));
+}
+
+void TestQImageItem::screenSizedPicture_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("quarterTurns");
+    // Shown at the pixmap's own size: copied as it is; otherwise resampled.
+    QTest::newRow("at its size") << 0.5 << 0;
+    QTest::newRow("zoomed in") << 1.0 << 0;
+    QTest::newRow("turned") << 0.5 << 1;
+}
+
+// A frame handed over at its size on screen keeps the camera frame's geometry:
+// bounds, hit test and where its quarters land are those of the whole frame.
+void TestQImageItem::screenSizedPicture()
+{
+    QFETCH(double, scale);
+    QFETCH(int, quarterTurns);
+    QPixmap half(100, 50);
+    {
+        QPainter p(&half);
+        p.fillRect(0, 0, 50, 50, Qt::red);
+        p.fillRect(50, 0, 50, 50, Qt::blue);
+    }
+    QGraphicsScene scene;
+    auto* item = new QImageItem;
+    scene.addItem(item);
+    item->setPicture(half, QSize(200, 100));
+    QCOMPARE(item->boundingRect(), QRectF(0, 0, 200, 100));
+    QCOMPARE(item->pictureSize(), QSizeF(200, 100));
+    QVERIFY(item->contains(QPointF(190, 90)));
+    QVERIFY(!item->contains(QPointF(201, 50)));
+    for (int i = 0; i < quarterTurns; ++i)
+        item->rotateRight();
+
+    const QRectF shown = item->sceneTransform().mapRect(item->boundingRect());
+    QImage out((shown.size() * scale).toSize(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    {
+        QPainter p(&out);
+        scene.render(&p, QRectF(out.rect()), shown);
+    }
+    const QPoint left = quarterTurns ? QPoint(out.width() / 2, out.height() / 4)
+                                     : QPoint(out.width() / 4, out.height() / 2);
+    const QPoint right = quarterTurns ? QPoint(out.width() / 2, out.height() * 3 / 4)
+                                      : QPoint(out.width() * 3 / 4, out.height() / 2);
+    QCOMPARE(out.pixel(left), qRgb(255, 0, 0));
+    QCOMPARE(out.pixel(right), qRgb(0, 0, 255));
+
+    // A plain pixmap again: the item is its size.
+    item->setPicture(half, QSize());
+    QCOMPARE(item->boundingRect(), QRectF(0, 0, 100, 50));
 }
 
 QTEST_MAIN(TestQImageItem)

@@ -48,6 +48,7 @@ private slots:
     void pinchZoomsAboutTheFingers();
     void touchWithoutItem();
     void doubleClickLocks();
+    void backgroundAroundThePicture();
 
 private:
     void play(const Gesture& gesture);
@@ -223,6 +224,28 @@ void TestQVideoView::doubleClickLocks()
     QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, QPoint(100, 100));
     QCOMPARE(locks, 2);
     QVERIFY(m_view->m_bLock);
+}
+
+// The viewport paints itself whole: the background where the picture is not,
+// the picture where it is, also after it moved.
+void TestQVideoView::backgroundAroundThePicture()
+{
+    m_view->setBackgroundBrush(QColor(9, 96, 57));
+    QPixmap picture(400, 300);
+    picture.fill(Qt::white);
+    m_item->setPixmap(picture);
+    m_item->setPos(100, 50);
+    for (const QPointF pos : {QPointF(100, 50), QPointF(300, 250)}) {
+        m_item->setPos(pos);
+        const QImage shot = m_view->viewport()->grab().toImage();
+        const QRect on = QRectF(pos, QSizeF(400, 300)).toRect();
+        for (const QPoint probe : {on.topLeft(), on.center(), on.bottomRight()})
+            QCOMPARE(shot.pixel(probe), qRgb(255, 255, 255));
+        for (const QPoint probe : {on.topLeft() - QPoint(1, 1), on.bottomRight() + QPoint(1, 1),
+                                   QPoint(5, 5), QPoint(795, 595)})
+            if (shot.rect().contains(probe))
+                QCOMPARE(shot.pixel(probe), qRgb(9, 96, 57));
+    }
 }
 
 QTEST_MAIN(TestQVideoView)

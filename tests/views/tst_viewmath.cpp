@@ -28,6 +28,8 @@ class TestViewMath : public QObject
 private slots:
     void pinchMove_data();
     void pinchMove();
+    void uncoveredParts_data();
+    void uncoveredParts();
 };
 
 void TestViewMath::pinchMove_data()
@@ -76,6 +78,43 @@ void TestViewMath::pinchMove()
              qPrintable(QString::number(move.distanceRatio)));
     QVERIFY2(qAbs(move.angle - angle) < 1e-3f, qPrintable(QString::number(move.angle)));
     QCOMPARE(move.pressCentre, pressCentre);
+}
+
+void TestViewMath::uncoveredParts_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<QRectF>("covered");
+    QTest::addColumn<int>("parts");
+
+    const QRectF screen(0, 0, 100, 60);
+    QTest::newRow("picture inside, bars all round") << screen << QRectF(10, 5, 80, 50) << 4;
+    QTest::newRow("fitted, bars left and right") << screen << QRectF(10, 0, 80, 60) << 2;
+    QTest::newRow("covered whole") << screen << QRectF(-5, -5, 200, 200) << 0;
+    QTest::newRow("apart") << screen << QRectF(200, 200, 10, 10) << 1;
+    QTest::newRow("overlaps a corner") << screen << QRectF(50, 30, 100, 100) << 2;
+    QTest::newRow("empty cover") << screen << QRectF(10, 10, 0, 0) << 1;
+}
+
+// The parts and the cover tile the rectangle: no pixel twice, none left out.
+void TestViewMath::uncoveredParts()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(QRectF, covered);
+    QFETCH(int, parts);
+    const QList<QRectF> result = ::uncoveredParts(rect, covered);
+    QCOMPARE(result.size(), parts);
+    double area = 0;
+    for (int i = 0; i < result.size(); ++i) {
+        const QRectF& part = result[i];
+        QVERIFY(!part.isEmpty());
+        QVERIFY(rect.contains(part));
+        QVERIFY(!part.intersects(covered));
+        for (int j = i + 1; j < result.size(); ++j)
+            QVERIFY(!part.intersects(result[j]));
+        area += part.width() * part.height();
+    }
+    const QRectF inside = rect.intersected(covered);
+    QCOMPARE(area + inside.width() * inside.height(), rect.width() * rect.height());
 }
 
 QTEST_GUILESS_MAIN(TestViewMath)

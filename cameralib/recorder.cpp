@@ -305,6 +305,13 @@ QSize Recorder::videoSizeFor(const QSize& pictureSize)
                  std::max(2, int(pictureSize.height() * scale) & ~1));
 }
 
+int Recorder::queueCapacityFor(const QSize& pictureSize)
+{
+    const qint64 bytes =
+        qint64(std::max(1, pictureSize.width())) * std::max(1, pictureSize.height()) * 3;
+    return int(std::clamp<qint64>(kQueueBytes / bytes, kMinQueueCapacity, kMaxQueueCapacity));
+}
+
 OutputResult Recorder::start(const QString& path, const QSize& pictureSize, Prepare prepare)
 {
     // FFmpeg's notes go to stderr; failures come back as results instead.
@@ -338,6 +345,7 @@ OutputResult Recorder::start(const QString& path, const QSize& pictureSize, Prep
     m_prepare = std::move(prepare);
     m_path = path;
     m_videoSize = videoSize;
+    m_queueCapacity = queueCapacityFor(pictureSize);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_started = true;
@@ -353,7 +361,7 @@ bool Recorder::push(const QImage& picture, qint64 captureTimeUs)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_accepting)
             return false;
-        if (int(m_queue.size()) >= kQueueCapacity) {
+        if (int(m_queue.size()) >= m_queueCapacity) {
             ++m_dropped;
             return false;
         }

@@ -27,9 +27,13 @@ struct RecorderEncoder;
 class Recorder
 {
 public:
-    // Pictures waiting for the encoder; at 30 frames a second this is a
-    // quarter of a second of slack.
-    static constexpr int kQueueCapacity = 8;
+    // Pictures waiting for the encoder: up to a second at 30 frames a second,
+    // so that a busy moment of the machine costs no picture, but never more
+    // than about 200 MB of them (a 4K camera gets the least slack).
+    static constexpr int kMinQueueCapacity = 8;
+    static constexpr int kMaxQueueCapacity = 30;
+    static constexpr qint64 kQueueBytes = qint64(200) << 20;
+    static int queueCapacityFor(const QSize& pictureSize);
     // Larger pictures are scaled down to fit (aspect kept): no encoder here
     // keeps up with 4K at 30 frames a second on two cores.
     static constexpr int kMaxLongSide = 1920;
@@ -84,6 +88,7 @@ private:
     Prepare m_prepare;
     QString m_path;
     QSize m_videoSize;
+    int m_queueCapacity = kMinQueueCapacity;
     std::thread m_thread;
 
     mutable std::mutex m_mutex;

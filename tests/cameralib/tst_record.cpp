@@ -242,20 +242,25 @@ void TstRecord::videoSize_data()
 {
     QTest::addColumn<QSize>("pictures");
     QTest::addColumn<QSize>("video");
-    QTest::newRow("720p") << QSize(1280, 720) << QSize(1280, 720);
-    QTest::newRow("1080p") << QSize(1920, 1080) << QSize(1920, 1080);
-    QTest::newRow("4k") << QSize(3840, 2160) << QSize(1920, 1080);
-    QTest::newRow("4:3 above") << QSize(4000, 3000) << QSize(1440, 1080);
-    QTest::newRow("portrait 1080p") << QSize(1080, 1920) << QSize(1080, 1920);
-    QTest::newRow("portrait 4k") << QSize(2160, 3840) << QSize(1080, 1920);
-    QTest::newRow("odd") << QSize(641, 481) << QSize(640, 480);
+    // Pictures the queue holds: a second's worth, within about 200 MB.
+    QTest::addColumn<int>("queue");
+    QTest::newRow("720p") << QSize(1280, 720) << QSize(1280, 720) << 30;
+    QTest::newRow("1080p") << QSize(1920, 1080) << QSize(1920, 1080) << 30;
+    QTest::newRow("4k") << QSize(3840, 2160) << QSize(1920, 1080) << 8;
+    QTest::newRow("4:3 above") << QSize(4000, 3000) << QSize(1440, 1080) << 8;
+    QTest::newRow("portrait 1080p") << QSize(1080, 1920) << QSize(1080, 1920) << 30;
+    QTest::newRow("portrait 4k") << QSize(2160, 3840) << QSize(1080, 1920) << 8;
+    QTest::newRow("odd") << QSize(641, 481) << QSize(640, 480) << 30;
+    QTest::newRow("2.5K") << QSize(2592, 1944) << QSize(1440, 1080) << 13;
 }
 
 void TstRecord::videoSize()
 {
     QFETCH(QSize, pictures);
     QFETCH(QSize, video);
+    QFETCH(int, queue);
     QCOMPARE(Recorder::videoSizeFor(pictures), video);
+    QCOMPARE(Recorder::queueCapacityFor(pictures), queue);
 }
 
 // Two halves, red and blue: where they land shows how the picture was
@@ -342,7 +347,8 @@ void TstRecord::slowEncoderDropsInsteadOfSpeedingUp()
                 .ok);
     QElapsedTimer wall;
     wall.start();
-    const int fed = feedInRealTime(recorder, QSize(320, 240), 30, 2000);
+    // Longer than the queue's second of slack, so that pictures must be lost.
+    const int fed = feedInRealTime(recorder, QSize(320, 240), 30, 3000);
     const double seconds = wall.elapsed() / 1000.0;
     QVERIFY(recorder.stop().ok);
 
@@ -350,7 +356,7 @@ void TstRecord::slowEncoderDropsInsteadOfSpeedingUp()
     QVERIFY2(dropped >= 20, qPrintable(QString("%1 dropped").arg(dropped)));
     QCOMPARE(written + dropped, qint64(fed));
     // What the queue held when the pictures stopped is still encoded.
-    QVERIFY(written <= seconds * 10 + Recorder::kQueueCapacity + 1);
+    QVERIFY(written <= seconds * 10 + Recorder::queueCapacityFor(QSize(320, 240)) + 1);
     const double duration = lastPacketTime(path);
     QVERIFY2(duration > 0.85 * seconds - 0.1,
              qPrintable(QString("%1 s of video in %2 s").arg(duration).arg(seconds)));

@@ -1,5 +1,6 @@
 #include "app/benchcompare.h"
 #include "app/divazudarozuizer.h"
+#include "cameralib/cameralib.h"
 #include "platform/diagnosticlog.h"
 #include "platform/displayplatform.h"
 #include "platform/singleinstancelock.h"
@@ -26,6 +27,9 @@ int main(int argc, char* argv[])
 
     preferXcbUnderWayland();
     QApplication app(argc, argv);
+    // The camera is what the presenter waits for longest: whatever can be got
+    // ready ahead is, on another core, while the windows are built.
+    fnPrepareCameras();
     divazuInitResources();
 
     QFile styleSheet(QStringLiteral(":/Resources/images/blue.css"));

@@ -32,6 +32,18 @@ void CameraDeviceFactory::setV4l2Io(std::shared_ptr<V4l2Io> io)
     v4l2Io() = std::move(io);
 }
 
+void CameraDeviceFactory::prepare()
+{
+    if (!usesVirtualCameras())
+        return;
+    QStringList errors;
+    const QList<VirtualCameraSpec> specs =
+        VirtualCameraConfig::parse(qEnvironmentVariable(VariableName), &errors);
+    for (const VirtualCameraSpec& spec : specs)
+        if (spec.role == VirtualCameraRole::Main)
+            VirtualCamera::prepareDesk(spec);
+}
+
 std::vector<std::unique_ptr<CameraDevice>> CameraDeviceFactory::enumerate()
 {
     std::vector<std::unique_ptr<CameraDevice>> devices;

@@ -4,6 +4,7 @@
 #include "cameralib/cameralib.h"
 
 #include "cameralib/cameracontrolmap.h"
+#include "cameralib/cameradevicefactory.h"
 #include "cameralib/camerapropertiesdialog.h"
 #include "cameralib/cameraregistry.h"
 #include "cameralib/camerasession.h"
@@ -67,6 +68,12 @@ void setCameraLibError(const QString& message)
 QString fnLastError()
 {
     return t_lastError;
+}
+
+void fnPrepareCameras()
+{
+    CameraDeviceFactory::prepare();
+    succeeded();
 }
 
 bool fnInit()

@@ -60,6 +60,10 @@ enum CameraMouseMode
 // Start and end of all use. Both may be called again and again (hot-plug).
 bool fnInit();
 void fnUninit();
+// Optional, before fnInit: starts in the background the slow part of opening
+// the main head (the generated desk of a virtual camera), so that it overlaps
+// the set-up of the windows. Needs the QGuiApplication.
+void fnPrepareCameras();
 
 int fnGetCameraCount();
 // USB product and vendor identifiers as 4 upper-case hex digits ("" if unknown).

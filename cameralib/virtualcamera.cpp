@@ -1,14 +1,13 @@
 #include "cameralib/virtualcamera.h"
 #include "cameralib/bgrimage.h"
 
-#include "cameralib/deskpage.h"
+#include "cameralib/deskframes.h"
+#include "cameralib/deskpagecache.h"
 #include "cameralib/picturestate.h"
 #include "cameralib/videofilesource.h"
 #include "cameralib/virtualcameraoptics.h"
 
 #include <QImageReader>
-#include <QMap>
-#include <QThreadPool>
 
 #include <linux/videodev2.h>
 #include <opencv2/core.hpp>
@@ -61,44 +60,6 @@ std::vector<CameraControlInfo> initialControls()
     };
 }
 
-// Pages take a moment to draw at 4K; cameras and restarts share them.
-QImage cachedPage(const QSize& size)
-{
-    static std::mutex mutex;
-    static QMap<QPair<int, int>, QImage> pages;
-    std::lock_guard<std::mutex> lock(mutex);
-    const auto key = qMakePair(size.width(), size.height());
-    auto it = pages.find(key);
-    if (it != pages.end())
-        return *it;
-    if (pages.size() >= 4)
-        pages.clear();
-    // Qt spreads a large paint over its global thread pool unless the painting
-    // thread belongs to that pool; painting inside it keeps the page in one
-    // thread, which also lets ThreadSanitizer (blind to Qt's own locking) follow.
-    // (A mutex and condition variable to wait: ThreadSanitizer follows them.)
-    struct Job
-    {
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool done = false;
-        QImage page;
-    };
-    auto job = std::make_shared<Job>();
-    QThreadPool::globalInstance()->start([job, size] {
-        QImage page = DeskPage::render(size);
-        std::lock_guard<std::mutex> lock(job->mutex);
-        job->page = std::move(page);
-        job->done = true;
-        job->finished.notify_all();
-    });
-    std::unique_lock<std::mutex> wait(job->mutex);
-    job->finished.wait(wait, [&job] { return job->done; });
-    const QImage page = job->page;
-    pages.insert(key, page);
-    return page;
-}
-
 QImage fitOnBlack(const QImage& picture, const QSize& size)
 {
     QImage out(size, QImage::Format_BGR888);
@@ -131,6 +92,12 @@ VirtualCamera::VirtualCamera(const VirtualCameraSpec& spec, int position)
 
 VirtualCamera::~VirtualCamera() = default;
 
+void VirtualCamera::prepareDesk(const VirtualCameraSpec& spec)
+{
+    if (spec.source.isEmpty() && !spec.resolutions.isEmpty())
+        DeskPageCache::instance().prepare(spec.resolutions.first());
+}
+
 QString VirtualCamera::keyFor(int position, VirtualCameraRole role)
 {
     return QStringLiteral("virtual:%1:%2").arg(position).arg(VirtualCameraConfig::roleName(role));
@@ -157,11 +124,11 @@ bool VirtualCamera::startStream(int resolution, QString* error)
         return false;
     }
     m_size = m_spec.resolutions.at(resolution);
-    m_page = QImage();
+    m_deskFrames.reset();
     m_fittedPicture = QImage();
     m_video.reset();
     if (m_spec.source.isEmpty()) {
-        m_page = cachedPage(m_size);
+        m_deskFrames = std::make_unique<DeskFrames>(DeskPageCache::instance().page(m_size));
     } else {
         if (m_sourcePicture.isNull() && QImageReader(m_spec.source).canRead())
             m_sourcePicture = QImageReader(m_spec.source).read();
@@ -250,11 +217,7 @@ QImage VirtualCamera::nextPicture(const QDateTime& now)
         const double seconds = std::chrono::duration<double>(Clock::now() - m_videoStart).count();
         return m_video->frameAt(seconds, m_size);
     }
-    // Every frame a buffer of its own, as from a real camera: whoever keeps a
-    // frame keeps it unchanged.
-    QImage frame = m_page.copy();
-    DeskPage::drawClock(&frame, now, m_frameNumber);
-    return frame;
+    return m_deskFrames ? m_deskFrames->frame(now, m_frameNumber) : QImage();
 }
 
 void VirtualCamera::settleFocus()

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+class DeskFrames;
 class VideoFileSource;
 
 // A camera made of pictures: the generated desk page, or the picture or video
@@ -31,6 +32,9 @@ public:
     VirtualCamera(const VirtualCameraSpec& spec, int position);
     ~VirtualCamera() override;
 
+    // Starts drawing in the background the generated desk that a camera of
+    // spec shows at its first resolution; nothing for a camera with a source.
+    static void prepareDesk(const VirtualCameraSpec& spec);
     // The key of the camera at position in DIVAZU_VIRTUAL_CAMERAS.
     static QString keyFor(int position, VirtualCameraRole role);
 
@@ -69,7 +73,7 @@ private:
     std::chrono::steady_clock::duration m_interval{};
     std::chrono::steady_clock::time_point m_next;
     quint64 m_frameNumber = 0;
-    QImage m_page;
+    std::unique_ptr<DeskFrames> m_deskFrames;
     QImage m_sourcePicture;
     QImage m_fittedPicture;
     std::unique_ptr<VideoFileSource> m_video;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QRect>
+
+#include <memory>
+
+// The frames of a generated desk: its page with the clock drawn in. Every
+// frame has pixels of its own that nothing changes while any copy of it lives,
+// as from a real camera; its buffer serves a later frame once the last copy is
+// gone, so that a frame costs the clock's drawing rather than a copy of the
+// whole page. The frames are read-only: writing to one copies it first.
+// Frames are made on one thread at a time; copies go anywhere.
+class DeskFrames
+{
+public:
+    // Buffers kept for reuse; while this many frames are held, frames are
+    // plain copies of the page.
+    static constexpr int MaxBuffers = 5;
+
+    // page: a DeskPage::render() result.
+    explicit DeskFrames(const QImage& page);
+    ~DeskFrames();
+
+    QImage frame(const QDateTime& time, quint64 frameNumber);
+
+    DeskFrames(const DeskFrames&) = delete;
+    DeskFrames& operator=(const DeskFrames&) = delete;
+
+private:
+    struct Buffer;
+    struct Pool;
+    struct Loan;
+    // The cleanup of a frame's QImage: its buffer can be used again.
+    static void giveBack(void* loan);
+
+    const QImage m_page;
+    const QRect m_clock;
+    // Outlives this object while frames are out.
+    std::shared_ptr<Pool> m_pool;
+};

@@ -1,0 +1,158 @@
+// Frames of the generated desk in buffers that are used again: a frame that
+// anyone still holds never changes, every frame shows the page with its own
+// clock whichever buffer it got, and buffers come back however their frames
+// are let go.
+
+#include "cameralib/deskframes.h"
+#include "cameralib/deskpage.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QSize PageSize(320, 240);
+
+QDateTime at(int ms)
+{
+    return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)).addMSecs(ms);
+}
+
+// What a frame must show: the page with the clock of that time and number.
+QImage expected(const QImage& page, int ms, quint64 number)
+{
+    QImage frame = page.copy();
+    DeskPage::drawClock(&frame, at(ms), number);
+    return frame;
+}
+
+} // namespace
+
+class TstDeskFrames : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void framesShowTheirOwnClock_data();
+    void framesShowTheirOwnClock();
+    void heldFramesNeverChange();
+    void writingToAFrameLeavesTheBuffer();
+    void buffersComeBack_data();
+    void buffersComeBack();
+    void framesOutliveTheirMaker();
+
+private:
+    QImage m_page;
+};
+
+void TstDeskFrames::initTestCase()
+{
+    m_page = DeskPage::render(PageSize);
+    QCOMPARE(m_page.format(), QImage::Format_BGR888);
+    // Two clocks must differ, or a stale clock would pass for a fresh one.
+    QVERIFY(expected(m_page, 0, 1) != expected(m_page, 1000, 2));
+}
+
+// held: frames kept before the one checked; beyond MaxBuffers the frame is a
+// plain copy, below it a fresh or a used buffer.
+void TstDeskFrames::framesShowTheirOwnClock_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("first frame") << 0 << false;
+    QTest::newRow("used buffer") << 3 << false;
+    QTest::newRow("fresh buffer, others held") << 2 << true;
+    QTest::newRow("every buffer held") << DeskFrames::MaxBuffers << true;
+    QTest::newRow("many held") << DeskFrames::MaxBuffers + 3 << true;
+}
+
+void TstDeskFrames::framesShowTheirOwnClock()
+{
+    QFETCH(int, before);
+    QFETCH(bool, keep);
+    DeskFrames frames(m_page);
+    std::vector<QImage> held;
+    for (int i = 0; i < before; ++i) {
+        const QImage frame = frames.frame(at(i * 33), quint64(i));
+        if (keep)
+            held.push_back(frame);
+    }
+    const QImage frame = frames.frame(at(999), 999);
+    QCOMPARE(frame.size(), PageSize);
+    QCOMPARE(frame.format(), QImage::Format_BGR888);
+    QVERIFY(frame == expected(m_page, 999, 999));
+}
+
+void TstDeskFrames::heldFramesNeverChange()
+{
+    DeskFrames frames(m_page);
+    const QImage held = frames.frame(at(0), 0);
+    const QImage heldCopy = held.copy();
+    for (int i = 1; i < 3 * DeskFrames::MaxBuffers; ++i) {
+        const QImage later = frames.frame(at(i * 33), quint64(i));
+        QVERIFY(later == expected(m_page, i * 33, quint64(i)));
+    }
+    QVERIFY(held == heldCopy);
+}
+
+void TstDeskFrames::writingToAFrameLeavesTheBuffer()
+{
+    DeskFrames frames(m_page);
+    for (int i = 0; i < 2 * DeskFrames::MaxBuffers; ++i) {
+        QImage frame = frames.frame(at(i * 33), quint64(i));
+        frame.fill(Qt::red);
+        QCOMPARE(frame.pixelColor(0, 0), QColor(Qt::red));
+    }
+    // Whole frames are compared: the page outside the clock must be intact too.
+    QVERIFY(frames.frame(at(5000), 5000) == expected(m_page, 5000, 5000));
+}
+
+void TstDeskFrames::buffersComeBack_data()
+{
+    QTest::addColumn<bool>("otherThread");
+    QTest::newRow("let go here") << false;
+    QTest::newRow("let go on another thread") << true;
+}
+
+void TstDeskFrames::buffersComeBack()
+{
+    QFETCH(bool, otherThread);
+    DeskFrames frames(m_page);
+    std::vector<const uchar*> buffers;
+    for (int i = 0; i < 4 * DeskFrames::MaxBuffers; ++i) {
+        // Two frames held at a time, as the library and a window do.
+        QImage a = frames.frame(at(i * 66), quint64(2 * i));
+        QImage b = frames.frame(at(i * 66 + 33), quint64(2 * i + 1));
+        for (const QImage* f : {&a, &b})
+            if (std::find(buffers.begin(), buffers.end(), f->constBits()) == buffers.end())
+                buffers.push_back(f->constBits());
+        if (otherThread) {
+            std::thread([a = std::move(a), b = std::move(b)]() mutable {
+                a = QImage();
+                b = QImage();
+            }).join();
+        }
+    }
+    QCOMPARE(int(buffers.size()), 2);
+}
+
+void TstDeskFrames::framesOutliveTheirMaker()
+{
+    QImage kept;
+    QImage keptCopy;
+    {
+        DeskFrames frames(m_page);
+        for (int i = 0; i < 3; ++i)
+            kept = frames.frame(at(i * 33), quint64(i));
+        keptCopy = kept.copy();
+    }
+    QVERIFY(kept == keptCopy);
+    QVERIFY(kept == expected(m_page, 66, 2));
+}
+
+QTEST_MAIN(TstDeskFrames)
+#include "tst_deskframes.moc"

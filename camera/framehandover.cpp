@@ -84,16 +84,17 @@ FrameHandOver::FrameHandOver() : m_pool(std::make_shared<BufferPool>()) {}
 
 FrameHandOver::~FrameHandOver() = default;
 
-bool FrameHandOver::offer(const unsigned char* data, int width, int height)
+bool FrameHandOver::offer(const unsigned char* data, int width, int height, qint64 capturedUs)
 {
     if (!data || width <= 0 || height <= 0)
         return false;
     const Freeze freeze = m_freeze.load(std::memory_order_relaxed);
     if (freeze == Freeze::Frozen)
         return false;
-    const qint64 offeredUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
+    if (capturedUs <= 0)
+        capturedUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
     const QSize frameSize(width, height);
     const QSize size =
         freeze == Freeze::AfterFullFrame ? frameSize : pictureSize(frameSize, shownScale());
@@ -128,7 +129,7 @@ bool FrameHandOver::offer(const unsigned char* data, int width, int height)
         m_slotSizeChanged = m_slotSizeChanged || frameSize != m_lastSize;
         m_lastSize = frameSize;
         m_lastScaled = size != frameSize;
-        m_slotOfferedUs = offeredUs;
+        m_slotCapturedUs = capturedUs;
         replaced = std::exchange(m_slot, std::move(picture));
         notify = !m_pending;
         m_pending = true;
@@ -144,7 +145,7 @@ std::optional<HandedFrame> FrameHandOver::take()
     if (m_slot.isNull())
         return std::nullopt;
     HandedFrame frame{std::exchange(m_slot, QImage()), m_lastSize, m_slotSizeChanged,
-                      m_slotOfferedUs};
+                      m_slotCapturedUs};
     m_slotSizeChanged = false;
     return frame;
 }

@@ -11,13 +11,13 @@
 // A frame ready for the GUI: a top-down QImage::Format_RGB32 picture, the
 // camera frame's own size (the picture is smaller when it was scaled down to
 // the size it is shown at), whether that size differs from the frame handed
-// over before it, and when the frame was offered (steady clock, microseconds).
+// over before it, and when the camera took it (steady clock, microseconds).
 struct HandedFrame
 {
     QImage image;
     QSize frameSize;
     bool sizeChanged = false;
-    qint64 offeredUs = 0;
+    qint64 capturedUs = 0;
 };
 
 // Carries camera frames from the library's capture thread to the GUI thread.
@@ -41,8 +41,9 @@ public:
     FrameHandOver& operator=(const FrameHandOver&) = delete;
 
     // Capture thread. data: width*height*3 bytes, BGR, rows bottom-up; read only.
-    // Returns true when the caller must notify the GUI thread.
-    bool offer(const unsigned char* data, int width, int height);
+    // capturedUs: when the camera took the frame (steady clock, microseconds),
+    // 0 for now. Returns true when the caller must notify the GUI thread.
+    bool offer(const unsigned char* data, int width, int height, qint64 capturedUs = 0);
 
     // GUI thread. The latest frame, or nothing when none came since the last take.
     std::optional<HandedFrame> take();
@@ -92,6 +93,6 @@ private:
     QSize m_lastSize;
     QImage m_slot;
     bool m_slotSizeChanged = false;
-    qint64 m_slotOfferedUs = 0;
+    qint64 m_slotCapturedUs = 0;
     bool m_pending = false;
 };

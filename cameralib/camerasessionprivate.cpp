@@ -27,7 +27,15 @@ qint64 steadyMicroseconds()
         .count();
 }
 
+// The capture time of the frame whose callback runs on this thread.
+thread_local qint64 t_callbackFrameTimeUs = 0;
+
 } // namespace
+
+qint64 callbackFrameTimeUs()
+{
+    return t_callbackFrameTimeUs;
+}
 
 CameraSessionPrivate::CameraSessionPrivate(CameraSession* session, int index)
     : m_session(session), m_index(index), m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
@@ -246,7 +254,9 @@ void CameraSessionPrivate::deliver(const QImage& frame, qint64 timeUs)
         if (m_callbackBuffer.size() != bytes)
             m_callbackBuffer.resize(bytes);
         writeCallbackFrame(frame, state.mirror, state.blackWhite, m_callbackBuffer.data());
+        t_callbackFrameTimeUs = timeUs;
         m_callback(m_callbackBuffer.data(), frame.width(), frame.height(), nullptr);
+        t_callbackFrameTimeUs = 0;
     }
     if (m_frameObservers.empty())
         return;

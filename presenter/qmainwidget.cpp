@@ -8,6 +8,7 @@
 #include "camera/toolbargeometry.h"
 #include "cameralib/camerahotplugmonitor.h"
 #include "cameralib/cameralib.h"
+#include "cameralib/camerasession.h"
 #include "capture/qsubcamwidget.h"
 #include "compare/qcompareimage.h"
 #include "platform/desktoprects.h"
@@ -69,7 +70,7 @@ void VideoCallback(unsigned char* data, int width, int height, void* /*reserved*
 }
 
 // With DIVAZU_BENCH_FRAMES set, every live frame painted goes to stderr as
-// "divazu-bench paint <n> <wall ms> <µs since the camera handed it over>", and
+// "divazu-bench paint <n> <wall ms> <µs since the camera took it>", and
 // the first and every 30th also as "divazu-bench frame <n> <wall ms>": bench/run
 // measures the start-up, the painted rate and the latency from them.
 bool benchFramesWanted()
@@ -78,7 +79,7 @@ bool benchFramesWanted()
     return wanted;
 }
 
-void reportPaintForBench(qint64 offeredUs)
+void reportPaintForBench(qint64 capturedUs)
 {
     static long long frames = 0;
     ++frames;
@@ -86,7 +87,7 @@ void reportPaintForBench(qint64 offeredUs)
     const long long latencyUs = std::chrono::duration_cast<std::chrono::microseconds>(
                                     std::chrono::steady_clock::now().time_since_epoch())
                                     .count() -
-                                offeredUs;
+                                capturedUs;
     std::fprintf(stderr, "divazu-bench paint %lld %lld %lld\n", frames, now, latencyUs);
     if (frames == 1 || frames % 30 == 0)
         std::fprintf(stderr, "divazu-bench frame %lld %lld\n", frames, now);
@@ -309,8 +310,8 @@ void QMainWidget::buildScene()
     if (benchFramesWanted()) {
         m_pImageItem->paintedHook = [this] {
             // Once per frame: later paints of the same frame are not news.
-            if (m_benchOfferedUs != 0)
-                reportPaintForBench(std::exchange(m_benchOfferedUs, 0));
+            if (m_benchCapturedUs != 0)
+                reportPaintForBench(std::exchange(m_benchCapturedUs, 0));
         };
     }
 
@@ -510,7 +511,7 @@ void QMainWidget::onCameraFrame(const unsigned char* data, int width, int height
 {
     // The size change travels with the frame in the hand-over; the signal only
     // wakes the GUI thread, at most once until it has taken the frame.
-    if (m_handOver.offer(data, width, height))
+    if (m_handOver.offer(data, width, height, callbackFrameTimeUs()))
         emit frameChange(false);
 }
 
@@ -524,7 +525,7 @@ void QMainWidget::OnFrameChange(bool sizeChanged)
         m_pixmap = QPixmap::fromImage(std::move(frame->image));
         m_pImageItem->setPicture(m_pixmap, m_frameSize);
         if (benchFramesWanted())
-            m_benchOfferedUs = frame->offeredUs;
+            m_benchCapturedUs = frame->capturedUs;
         if (g_pVisualizer && g_pVisualizer->m_pThumbWidget)
             g_pVisualizer->m_pThumbWidget->setPixmap(m_pixmap);
     }

@@ -203,8 +203,8 @@ private:
     FrameHandOver m_handOver;
     QSize m_frameSize;
     QPixmap m_pixmap;
-    // With DIVAZU_BENCH_FRAMES: when the frame on the item was handed over; 0 once painted.
-    qint64 m_benchOfferedUs = 0;
+    // With DIVAZU_BENCH_FRAMES: when the camera took the frame on the item; 0 once painted.
+    qint64 m_benchCapturedUs = 0;
     // A size change the comparison window has not been told of yet.
     bool m_bCompareOwesFit = false;
     // The live area the picture was last placed in.

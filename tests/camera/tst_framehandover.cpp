@@ -250,7 +250,7 @@ void TestFrameHandOver::scaledToShownSize()
     QCOMPARE(taken->image.size(), QSize(32, 16));
     QCOMPARE(taken->frameSize, QSize(64, 32));
     QVERIFY(!taken->sizeChanged);
-    QVERIFY(taken->offeredUs > 0);
+    QVERIFY(taken->capturedUs > 0);
     QCOMPARE(taken->image.pixel(10, 2), qRgb(255, 255, 0));  // blue, inverted
     QCOMPARE(taken->image.pixel(10, 13), qRgb(0, 255, 255)); // red, inverted
     QCOMPARE(handOver.lastFrameSize(), QSize(64, 32));

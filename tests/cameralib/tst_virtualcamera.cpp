@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 
 namespace {
 
@@ -60,6 +62,7 @@ private slots:
     void framesAreBottomUpBgr();
     void resolutionChangeRestartsTheStream();
     void nullCallbackStopsDelivery();
+    void callbackTellsTheCaptureTime();
     void controlsChangeThePicture_data();
     void controlsChangeThePicture();
     void autofocusSettlesOnTheSharpValue();
@@ -192,6 +195,37 @@ void TestVirtualCamera::nullCallbackStopsDelivery()
     QVERIFY(cameraSession(0)->isOpen());
     fnSetVideoCB(0, &FrameSink::callback);
     QVERIFY(FrameSink::instance().waitForMore(2));
+}
+
+namespace {
+std::atomic<qint64> g_capturedUs{0};
+std::atomic<qint64> g_calledUs{0};
+
+qint64 steadyNowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+// The presenter measures camera-to-screen latency from the time the callback
+// reports; outside a callback there is no frame to tell of.
+void TestVirtualCamera::callbackTellsTheCaptureTime()
+{
+    VirtualCamerasEnv env("main:res=320x240:fps=30");
+    QVERIFY(fnInit());
+    QVERIFY(fnOpenCamera(0, nullptr));
+    fnSetVideoCB(0, [](unsigned char*, int, int, void*) {
+        g_capturedUs = callbackFrameTimeUs();
+        g_calledUs = steadyNowUs();
+    });
+    QTRY_VERIFY(g_calledUs.load() != 0);
+    fnSetVideoCB(0, nullptr);
+    QVERIFY(g_capturedUs.load() > 0);
+    QVERIFY(g_capturedUs.load() <= g_calledUs.load());
+    QVERIFY(g_calledUs.load() - g_capturedUs.load() < 1000000);
+    QCOMPARE(callbackFrameTimeUs(), qint64(0));
 }
 
 void TestVirtualCamera::controlsChangeThePicture_data()

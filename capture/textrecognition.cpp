@@ -170,19 +170,11 @@ RecognitionResult recognizeText(const RecognitionRequest& request)
     QObject::connect(&engine, &QProcess::readyRead, &loop, drain);
 
     // The engine writes its file while it runs; only once it has ended is the
-    // text whole. An engine that has ended will write nothing more, so
-    // without a file, or after a crash without text, waiting on is pointless.
+    // text whole. An engine that has ended will write nothing more, so waiting
+    // on is pointless whatever it left: text, an empty page, or nothing.
     const QDeadlineTimer deadline(request.timeoutMs);
     auto check = [&] {
-        if (deadline.hasExpired()) {
-            loop.quit();
-            return;
-        }
-        if (engine.state() != QProcess::NotRunning)
-            return;
-        const ResultFile file = readResult(resultPath);
-        const bool failed = engine.exitStatus() == QProcess::CrashExit || engine.exitCode() != 0;
-        if (!file.text.isEmpty() || file.tooLarge || !file.exists || failed)
+        if (deadline.hasExpired() || engine.state() == QProcess::NotRunning)
             loop.quit();
     };
     QTimer poll;

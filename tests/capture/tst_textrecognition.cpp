@@ -56,7 +56,7 @@ private slots:
     void engineLookup();
     void argumentsKeepBlanks();
     void staleResultIsDeletedFirst();
-    void emptyResultWaitsForTheBound();
+    void emptyPageEndsWithTheEngine();
     void engineThatCannotStart_data();
     void engineThatCannotStart();
     void hungEngineIsStopped();
@@ -168,18 +168,18 @@ void TestTextRecognition::staleResultIsDeletedFirst()
     QCOMPARE(result.text, QString("fresh\n"));
 }
 
-void TestTextRecognition::emptyResultWaitsForTheBound()
+void TestTextRecognition::emptyPageEndsWithTheEngine()
 {
     const QString engine = writeEngine(m_dir.filePath("empty/tesseract"), ": > \"$4.txt\"");
-    RecognitionRequest request{engine, m_dir.filePath("p.jpg"), m_base, 700};
+    // A page without text: the dialog opens empty as soon as the engine is done.
+    RecognitionRequest request{engine, m_dir.filePath("p.jpg"), m_base, 10000};
     QElapsedTimer clock;
     clock.start();
     const RecognitionResult result = recognizeText(request);
     const qint64 elapsed = clock.elapsed();
     QVERIFY(result.error.isEmpty());
     QVERIFY(result.text.isEmpty());
-    QVERIFY2(elapsed >= 700, qPrintable(QString::number(elapsed)));
-    QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
     QVERIFY(QFile::exists(m_base + ".txt"));
 }
 

@@ -91,8 +91,7 @@ void paintWood(QImage* canvas)
         const float d = (x + 0.5f) * sx - 0.5f - cx;
         dx2[std::size_t(x)] = d * d / r2;
     }
-    // B, G, R, 255 in memory: the bytes of Format_RGB32.
-    cv::Mat wood(sh, sw, CV_8UC4);
+    cv::Mat wood(sh, sw, CV_8UC3);
     for (int y = 0; y < sh; ++y) {
         const float dy = (y + 0.5f) * sy - 0.5f - cy;
         const float dy2 = dy * dy / r2;
@@ -102,13 +101,12 @@ void paintWood(QImage* canvas)
         for (int x = 0; x < sw; ++x) {
             const float light = 1.0f - 0.28f * (dx2[std::size_t(x)] + dy2);
             const float v = std::clamp(light * (1.0f + 0.10f * g[x] + 0.04f * f[x]), 0.0f, 1.5f);
-            row[4 * x + 0] = uchar(74.0f * v);
-            row[4 * x + 1] = uchar(116.0f * v);
-            row[4 * x + 2] = uchar(160.0f * v);
-            row[4 * x + 3] = 255;
+            row[3 * x + 0] = uchar(74.0f * v);
+            row[3 * x + 1] = uchar(116.0f * v);
+            row[3 * x + 2] = uchar(160.0f * v);
         }
     }
-    cv::Mat out(h, w, CV_8UC4, canvas->bits(), static_cast<size_t>(canvas->bytesPerLine()));
+    cv::Mat out(h, w, CV_8UC3, canvas->bits(), static_cast<size_t>(canvas->bytesPerLine()));
     cv::resize(wood, out, out.size(), 0, 0, cv::INTER_LINEAR);
 }
 
@@ -250,6 +248,23 @@ double sideSpace(const QSize& size)
     return (size.width() - DeskPage::pageRect(size).width()) / 2;
 }
 
+// Premultiplied B, G, R, A pixels laid over B, G, R ones.
+void blendOver(const cv::Mat& bgra, cv::Mat* bgr)
+{
+    for (int y = 0; y < bgra.rows; ++y) {
+        const uchar* s = bgra.ptr<uchar>(y);
+        uchar* d = bgr->ptr<uchar>(y);
+        for (int x = 0; x < bgra.cols; ++x, s += 4, d += 3) {
+            const unsigned a = s[3];
+            if (a == 0)
+                continue;
+            const unsigned keep = 255 - a;
+            for (int c = 0; c < 3; ++c)
+                d[c] = uchar(s[c] + (d[c] * keep + 127) / 255);
+        }
+    }
+}
+
 // The page with its shadow, drawn upright in a layer of its own and then
 // turned as a whole: glyphs and codes drawn through a turned painter are
 // filled as outlines, which costs far more than one resampling of the layer.
@@ -283,20 +298,24 @@ void drawTurnedPage(QImage* canvas, const QRectF& page)
     const QTransform toTarget =
         QTransform::fromTranslate(layerRect.left() + 0.5, layerRect.top() + 0.5) * turn *
         QTransform::fromTranslate(-target.left() - 0.5, -target.top() - 0.5);
-    const cv::Matx23d m(toTarget.m11(), toTarget.m21(), toTarget.dx(), toTarget.m12(),
-                        toTarget.m22(), toTarget.dy());
-    QImage turned(target.size(), QImage::Format_ARGB32_Premultiplied);
-    if (turned.isNull())
-        return;
     const cv::Mat from(layer.height(), layer.width(), CV_8UC4, layer.bits(),
                        static_cast<size_t>(layer.bytesPerLine()));
-    cv::Mat to(turned.height(), turned.width(), CV_8UC4, turned.bits(),
-               static_cast<size_t>(turned.bytesPerLine()));
-    // Premultiplied pixels interpolate without fringes.
-    cv::warpAffine(from, to, m, to.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                   cv::Scalar::all(0));
-    QPainter p(canvas);
-    p.drawImage(target.topLeft(), turned);
+    cv::Mat desk(canvas->height(), canvas->width(), CV_8UC3, canvas->bits(),
+                 static_cast<size_t>(canvas->bytesPerLine()));
+    // A band of rows at a time, turned and laid down while still in the cache.
+    constexpr int BandRows = 32;
+    cv::Mat band(BandRows, target.width(), CV_8UC4);
+    for (int top = 0; top < target.height(); top += BandRows) {
+        const int rows = std::min(BandRows, target.height() - top);
+        const cv::Matx23d m(toTarget.m11(), toTarget.m21(), toTarget.dx(), toTarget.m12(),
+                            toTarget.m22(), toTarget.dy() - top);
+        cv::Mat turned = band.rowRange(0, rows);
+        // Premultiplied pixels interpolate without fringes.
+        cv::warpAffine(from, turned, m, turned.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                       cv::Scalar::all(0));
+        cv::Mat under = desk(cv::Rect(target.left(), target.top() + top, target.width(), rows));
+        blendOver(turned, &under);
+    }
 }
 
 } // namespace
@@ -359,10 +378,7 @@ QRect DeskPage::clockRect(const QSize& size)
 
 QImage DeskPage::render(const QSize& size)
 {
-    // 32 bits a pixel while painting: Qt blends fastest there. (B, G, R, 255
-    // in memory, as OpenCV writes the wood, on little-endian machines only.)
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
-    QImage canvas(size, QImage::Format_RGB32);
+    QImage canvas(size, QImage::Format_BGR888);
     if (canvas.isNull())
         return QImage();
     paintWood(&canvas);
@@ -382,7 +398,7 @@ QImage DeskPage::render(const QSize& size)
         p.setBrush(QColor(34, 34, 38));
         p.drawRoundedRect(clock, clock.height() * 0.12, clock.height() * 0.12);
     }
-    return BgrImage::fromImage(canvas);
+    return canvas;
 }
 
 void DeskPage::drawClock(QImage* frame, const QDateTime& time, quint64 frameNumber)

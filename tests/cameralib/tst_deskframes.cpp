@@ -5,6 +5,7 @@
 
 #include "cameralib/deskframes.h"
 #include "cameralib/deskpage.h"
+#include "cameralib/deskpagecache.h"
 
 #include <QTest>
 
@@ -51,7 +52,9 @@ private:
 
 void TstDeskFrames::initTestCase()
 {
-    m_page = DeskPage::render(PageSize);
+    // Drawn by the cache on a thread of Qt's pool: drawn here, Qt would spread
+    // the paint over its pool behind ThreadSanitizer's back.
+    m_page = DeskPageCache::instance().page(PageSize);
     QCOMPARE(m_page.format(), QImage::Format_BGR888);
     // Two clocks must differ, or a stale clock would pass for a fresh one.
     QVERIFY(expected(m_page, 0, 1) != expected(m_page, 1000, 2));

@@ -40,11 +40,12 @@ void TstDeskPageCache::pageOfEverySize()
 {
     QFETCH(QList<QSize>, prepared);
     QFETCH(QSize, asked);
+    const QImage reference = DeskPage::render(asked);
     for (const QSize& size : prepared)
         DeskPageCache::instance().prepare(size);
     const QImage page = DeskPageCache::instance().page(asked);
     QCOMPARE(page.size(), asked);
-    QVERIFY(page == DeskPage::render(asked));
+    QVERIFY(page == reference);
     for (const QSize& size : prepared)
         QCOMPARE(DeskPageCache::instance().page(size).size(), size);
 }

@@ -289,10 +289,14 @@ RecordRun recordInRealTime(const QString& path, const std::vector<QImage>& frame
         using clock = std::chrono::steady_clock;
         const auto begin = clock::now();
         for (int n = 0; n < seconds * 30; ++n) {
-            std::this_thread::sleep_until(begin + std::chrono::microseconds(n * 1000000LL / 30));
-            const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(
-                                  clock::now().time_since_epoch())
-                                  .count();
+            const auto taken = begin + std::chrono::microseconds(n * 1000000LL / 30);
+            std::this_thread::sleep_until(taken);
+            // Stamped when the picture was due, as a camera stamps its frames:
+            // a late wake-up on a busy machine must not bunch the stamps
+            // (pictures within one millisecond of each other are skipped).
+            const qint64 us =
+                std::chrono::duration_cast<std::chrono::microseconds>(taken.time_since_epoch())
+                    .count();
             recorder.push(frames[size_t(n) % frames.size()], us);
         }
     });

@@ -251,11 +251,13 @@ void CameraSessionPrivate::deliver(const QImage& frame, qint64 timeUs)
     std::lock_guard<std::mutex> lock(m_deliveryMutex);
     if (m_callback) {
         const std::size_t bytes = std::size_t(frame.width()) * frame.height() * 3;
-        if (m_callbackBuffer.size() != bytes)
-            m_callbackBuffer.resize(bytes);
-        writeCallbackFrame(frame, state.mirror, state.blackWhite, m_callbackBuffer.data());
+        if (m_callbackBufferBytes != bytes) {
+            m_callbackBuffer.reset(new unsigned char[bytes]);
+            m_callbackBufferBytes = bytes;
+        }
+        writeCallbackFrame(frame, state.mirror, state.blackWhite, m_callbackBuffer.get());
         t_callbackFrameTimeUs = timeUs;
-        m_callback(m_callbackBuffer.data(), frame.width(), frame.height(), nullptr);
+        m_callback(m_callbackBuffer.get(), frame.width(), frame.height(), nullptr);
         t_callbackFrameTimeUs = 0;
     }
     if (m_frameObservers.empty())

@@ -124,7 +124,10 @@ private:
 
     std::mutex m_deliveryMutex;
     CameraFrameCallback m_callback = nullptr;
-    std::vector<unsigned char> m_callbackBuffer;
+    // Written whole for every frame before the callback sees it: no need to
+    // clear 25 MB of a 4K frame first.
+    std::unique_ptr<unsigned char[]> m_callbackBuffer;
+    std::size_t m_callbackBufferBytes = 0;
     std::map<int, CameraSession::FrameObserver> m_frameObservers;
     std::atomic<int> m_nextObserverId{1};
 

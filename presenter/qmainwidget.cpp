@@ -43,6 +43,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QToolTip>
 #include <chrono>
@@ -381,6 +382,7 @@ void QMainWidget::openCameras(const QString& rotateText)
         fnSetDefaultResolution(m_iMainIndex, 0);
         WriteLog("启动摄像头%d预览", m_iMainIndex);
         fnOpenCamera(m_iMainIndex, snapshotWindow());
+        expectFrameSize(QSize(fnGetResWidth(m_iMainIndex, 0), fnGetResHeight(m_iMainIndex, 0)));
         WriteLog("设置视频回调");
         fnSetVideoCB(m_iMainIndex, VideoCallback);
         RefillResolutionList();
@@ -543,6 +545,23 @@ void QMainWidget::OnFrameChange(bool sizeChanged)
         g_pVisualizer->ForwardFrameToCompare(m_pixmap, m_bCompareOwesFit);
         m_bCompareOwesFit = false;
     }
+}
+
+void QMainWidget::expectFrameSize(const QSize& frame)
+{
+    const QScreen* where = screen();
+    if (frame.isEmpty() || !where)
+        return;
+    // Until the first frame is placed, take it to fill the screen either way
+    // round: even the first 4K frame is then converted at about its size on
+    // screen (a little larger, never smaller), not whole.
+    const QSizeF area = where->geometry().size();
+    const auto fit = [&](double w, double h) {
+        return std::min(area.width() / w, area.height() / h);
+    };
+    m_handOver.setShownScale(
+        std::max(fit(frame.width(), frame.height()), fit(frame.height(), frame.width())) *
+        where->devicePixelRatio());
 }
 
 void QMainWidget::updateShownScale()

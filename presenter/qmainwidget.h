@@ -155,6 +155,8 @@ private:
     void placePicture();
     // Tells the hand-over at what scale the live picture is on screen.
     void updateShownScale();
+    // Before the first frame: what the hand-over should expect of it.
+    void expectFrameSize(const QSize& frame);
     void setBackgroundIndex(int index);
     // The sub-camera window, made and given the sub head on first use.
     QSubCamWidget* subCamWidget();

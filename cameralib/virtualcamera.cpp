@@ -21,6 +21,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Frames a V4L2 driver typically keeps queued for its reader.
+constexpr int QueuedFrames = 3;
+
 CameraControlInfo integerControl(quint32 id, const char* name, int min, int max, int step, int def)
 {
     CameraControlInfo c;
@@ -176,9 +179,11 @@ FrameReadResult VirtualCamera::readFrame(QImage* frame, int timeoutMs)
     const auto now = Clock::now();
     if (now < m_next)
         return FrameReadResult::NoFrame;
-    // Keep the rhythm, but never hurry to catch up after a stall.
+    // Keep the rhythm. A camera's driver holds a few frames for a reader that
+    // comes late, so a short stall costs no frame; after a longer one the
+    // frames it missed are gone, as from a real camera.
     m_next += m_interval;
-    if (m_next < now)
+    if (m_next + QueuedFrames * m_interval < now)
         m_next = now + m_interval;
 
     const QImage picture = nextPicture(QDateTime::currentDateTime());

@@ -14,6 +14,7 @@
 #include <ZXing/ReadBarcode.h>
 #include <ZXing/TextUtfEncoding.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -63,6 +64,7 @@ private slots:
     void resolutionChangeRestartsTheStream();
     void nullCallbackStopsDelivery();
     void callbackTellsTheCaptureTime();
+    void lateReaderMissesNoFrame();
     void controlsChangeThePicture_data();
     void controlsChangeThePicture();
     void autofocusSettlesOnTheSharpValue();
@@ -226,6 +228,28 @@ void TestVirtualCamera::callbackTellsTheCaptureTime()
     QVERIFY(g_capturedUs.load() <= g_calledUs.load());
     QVERIFY(g_calledUs.load() - g_capturedUs.load() < 1000000);
     QCOMPARE(callbackFrameTimeUs(), qint64(0));
+}
+
+// A camera's driver keeps a few frames for a reader that is late: a capture
+// thread held up for two and a half frames gets the frames it missed at once.
+void TestVirtualCamera::lateReaderMissesNoFrame()
+{
+    VirtualCameraSpec spec;
+    spec.resolutions = {QSize(160, 120)};
+    spec.fps = 20;
+    VirtualCamera camera(spec, 0);
+    QString error;
+    QVERIFY2(camera.startStream(0, &error), qPrintable(error));
+    QImage frame;
+    QCOMPARE(camera.readFrame(&frame, 1000), FrameReadResult::Frame);
+    QElapsedTimer late;
+    late.start();
+    QTest::qSleep(125); // two and a half frames at 20 frames a second
+    if (late.elapsed() > 240)
+        QSKIP("the machine held this thread up longer than the driver's queue lasts");
+    QCOMPARE(camera.readFrame(&frame, 0), FrameReadResult::Frame);
+    QCOMPARE(camera.readFrame(&frame, 0), FrameReadResult::Frame);
+    camera.stopStream();
 }
 
 void TestVirtualCamera::controlsChangeThePicture_data()

@@ -50,24 +50,6 @@ void runEventLoop(double seconds)
     loop.exec();
 }
 
-// Median time of one memcpy of `bytes`, buffers already touched.
-double memcpyMs(std::size_t bytes)
-{
-    std::vector<unsigned char> from(bytes, 7);
-    std::vector<unsigned char> to(bytes, 1);
-    std::vector<double> times;
-    for (int i = 0; i < 23; ++i) {
-        QElapsedTimer t;
-        t.start();
-        std::memcpy(to.data(), from.data(), bytes);
-        if (i >= 3)
-            times.push_back(double(t.nsecsElapsed()) / 1e6);
-        from[i] = to[bytes - 1 - i];
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 struct Figures
 {
     double fps = 0;

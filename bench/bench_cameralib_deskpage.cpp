@@ -40,28 +40,9 @@ double medianRenderMs(const QSize& size, int runs)
     return times[times.size() / 2];
 }
 
-// Median time of one memcpy of a BGR frame of size, buffers already touched.
-double memcpyMs(const QSize& size)
-{
-    const std::size_t bytes = std::size_t(size.width()) * size.height() * 3;
-    std::vector<unsigned char> from(bytes, 7);
-    std::vector<unsigned char> to(bytes, 1);
-    std::vector<double> times;
-    for (int i = 0; i < 23; ++i) {
-        QElapsedTimer t;
-        t.start();
-        std::memcpy(to.data(), from.data(), bytes);
-        if (i >= 3)
-            times.push_back(double(t.nsecsElapsed()) / 1e6);
-        from[i] = to[bytes - 1 - i];
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 void figure(const char* name, double ms, const QSize& size, const char* reference)
 {
-    const double copy = memcpyMs(size);
+    const double copy = memcpyMs(std::size_t(size.width()) * size.height() * 3);
     printFigure(name, ms, "ms", reference, copy, copy > 0 ? ms / copy : 0, "none", Verdict::Info,
                 1);
 }

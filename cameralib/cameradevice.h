@@ -74,6 +74,16 @@ public:
     virtual void stopStream() = 0;
     // Waits up to timeoutMs for the next frame: top-down, Format_BGR888.
     virtual FrameReadResult readFrame(QImage* frame, int timeoutMs) = 0;
+    // The frame readFrame has just returned in the frame callback's order
+    // (width*height*3 bytes, rows bottom-up, not padded), when the device
+    // has it at hand and frame is that frame; nullptr otherwise, and the
+    // caller flips the frame itself. Capture thread; read-only, valid until
+    // the next readFrame or stopStream.
+    virtual const uchar* bottomUpRows(const QImage& frame)
+    {
+        Q_UNUSED(frame);
+        return nullptr;
+    }
     // True once the device was found unplugged.
     virtual bool isGone() const = 0;
 

@@ -21,7 +21,10 @@
 class QWidget;
 
 // Frame callback: width*height*3 bytes, 24-bit BGR, rows bottom-up, valid only
-// during the call. Runs on the library's capture thread.
+// during the call. Runs on the library's capture thread. The block is
+// read-only: it may be the camera's own copy of the frame, on which the next
+// frames are built, so a write would show in later frames too. A callback
+// that wants other pixels makes them in a copy of its own.
 using CameraFrameCallback = void (*)(unsigned char* data, int width, int height, void* reserved);
 
 // Property numbers of fnGetCameraControl / fnSetCameraProp / fnGetCameraProp.

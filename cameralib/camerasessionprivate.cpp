@@ -229,7 +229,7 @@ void CameraSessionPrivate::captureLoop()
             std::lock_guard<std::mutex> lock(m_frameMutex);
             m_latest = frame;
         }
-        deliver(frame, now);
+        deliver(device, frame, now);
         renderPreview(frame);
     }
     m_captureThreadId = std::thread::id();
@@ -245,19 +245,32 @@ void CameraSessionPrivate::finishAfterUnplug()
         m_device->stopStream();
 }
 
-void CameraSessionPrivate::deliver(const QImage& frame, qint64 timeUs)
+void CameraSessionPrivate::deliver(CameraDevice* device, const QImage& frame, qint64 timeUs)
 {
     const PictureState state = pictureState();
     std::lock_guard<std::mutex> lock(m_deliveryMutex);
     if (m_callback) {
-        const std::size_t bytes = std::size_t(frame.width()) * frame.height() * 3;
-        if (m_callbackBufferBytes != bytes) {
-            m_callbackBuffer.reset(new unsigned char[bytes]);
-            m_callbackBufferBytes = bytes;
+        // The device's block is the frame as it is: of use only when the
+        // callback is to get the frame unchanged.
+        const uchar* lent =
+            state.mirror || state.blackWhite ? nullptr : device->bottomUpRows(frame);
+        unsigned char* data = nullptr;
+        if (lent) {
+            m_callbackBuffer.reset();
+            m_callbackBufferBytes = 0;
+            // Callbacks only read the block.
+            data = const_cast<unsigned char*>(lent);
+        } else {
+            const std::size_t bytes = std::size_t(frame.width()) * frame.height() * 3;
+            if (m_callbackBufferBytes != bytes) {
+                m_callbackBuffer.reset(new unsigned char[bytes]);
+                m_callbackBufferBytes = bytes;
+            }
+            writeCallbackFrame(frame, state.mirror, state.blackWhite, m_callbackBuffer.get());
+            data = m_callbackBuffer.get();
         }
-        writeCallbackFrame(frame, state.mirror, state.blackWhite, m_callbackBuffer.get());
         t_callbackFrameTimeUs = timeUs;
-        m_callback(m_callbackBuffer.get(), frame.width(), frame.height(), nullptr);
+        m_callback(data, frame.width(), frame.height(), nullptr);
         t_callbackFrameTimeUs = 0;
     }
     if (m_frameObservers.empty())
@@ -353,6 +366,14 @@ void CameraSessionPrivate::changePictureState(const std::function<void(PictureSt
         change(m_state);
     }
     renderPreviewNow();
+}
+
+std::size_t CameraSessionPrivate::callbackBufferBytes()
+{
+    if (onCaptureThread())
+        return m_callbackBufferBytes;
+    std::lock_guard<std::mutex> lock(m_deliveryMutex);
+    return m_callbackBufferBytes;
 }
 
 QImage CameraSessionPrivate::latestFrame() const

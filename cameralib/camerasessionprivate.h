@@ -79,6 +79,10 @@ public:
     PictureState pictureState() const;
     void changePictureState(const std::function<void(PictureState&)>& change);
 
+    // Size of the session's own callback block; 0 while the device lends its
+    // block or no callback ran. For tests.
+    std::size_t callbackBufferBytes();
+
     QImage latestFrame() const;
     QSize frameSize() const;
 
@@ -92,7 +96,8 @@ private:
     // Stops the capture thread; false when called on it (it ends by itself).
     bool stopThread();
     void captureLoop();
-    void deliver(const QImage& frame, qint64 timeUs);
+    // device: the one that read frame, as the capture thread holds it.
+    void deliver(CameraDevice* device, const QImage& frame, qint64 timeUs);
     void renderPreview(const QImage& frame);
     void renderPreviewNow();
     void streamEnded();
@@ -125,7 +130,8 @@ private:
     std::mutex m_deliveryMutex;
     CameraFrameCallback m_callback = nullptr;
     // Written whole for every frame before the callback sees it: no need to
-    // clear 25 MB of a 4K frame first.
+    // clear 25 MB of a 4K frame first. Not kept while the device lends its
+    // own bottom-up block, which takes the same memory.
     std::unique_ptr<unsigned char[]> m_callbackBuffer;
     std::size_t m_callbackBufferBytes = 0;
     std::map<int, CameraSession::FrameObserver> m_frameObservers;

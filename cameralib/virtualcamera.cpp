@@ -128,6 +128,7 @@ bool VirtualCamera::startStream(int resolution, QString* error)
     }
     m_size = m_spec.resolutions.at(resolution);
     m_deskFrames.reset();
+    m_returnedDeskFrame = false;
     m_fittedPicture = QImage();
     m_video.reset();
     if (m_spec.source.isEmpty()) {
@@ -157,11 +158,13 @@ bool VirtualCamera::startStream(int resolution, QString* error)
 void VirtualCamera::stopStream()
 {
     m_streaming = false;
+    m_returnedDeskFrame = false;
     m_video.reset();
 }
 
 FrameReadResult VirtualCamera::readFrame(QImage* frame, int timeoutMs)
 {
+    m_returnedDeskFrame = false;
     if (m_gone)
         return FrameReadResult::DeviceGone;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -209,9 +212,16 @@ FrameReadResult VirtualCamera::readFrame(QImage* frame, int timeoutMs)
             s.blueGain = std::pow(1.0 / t, 0.9);
         }
     }
-    *frame = VirtualCameraOptics::isNeutral(s) ? picture : VirtualCameraOptics::apply(picture, s);
+    const bool neutral = VirtualCameraOptics::isNeutral(s);
+    *frame = neutral ? picture : VirtualCameraOptics::apply(picture, s);
+    m_returnedDeskFrame = neutral && m_deskFrames && m_fittedPicture.isNull() && !m_video;
     ++m_frameNumber;
     return FrameReadResult::Frame;
+}
+
+const uchar* VirtualCamera::bottomUpRows(const QImage& frame)
+{
+    return m_returnedDeskFrame && m_deskFrames ? m_deskFrames->bottomUpRows(frame) : nullptr;
 }
 
 QImage VirtualCamera::nextPicture(const QDateTime& now)

@@ -43,6 +43,7 @@ public:
     bool startStream(int resolution, QString* error) override;
     void stopStream() override;
     FrameReadResult readFrame(QImage* frame, int timeoutMs) override;
+    const uchar* bottomUpRows(const QImage& frame) override;
     bool isGone() const override;
     QList<CameraControlInfo> controls() override;
     std::optional<CameraControlInfo> control(quint32 id) override;
@@ -74,6 +75,8 @@ private:
     std::chrono::steady_clock::time_point m_next;
     quint64 m_frameNumber = 0;
     std::unique_ptr<DeskFrames> m_deskFrames;
+    // The last frame read is the desk frame itself, untouched by the optics.
+    bool m_returnedDeskFrame = false;
     QImage m_sourcePicture;
     QImage m_fittedPicture;
     std::unique_ptr<VideoFileSource> m_video;

@@ -1,7 +1,7 @@
 // Frames of the generated desk in buffers that are used again: a frame that
 // anyone still holds never changes, every frame shows the page with its own
 // clock whichever buffer it got, and buffers come back however their frames
-// are let go.
+// are let go. The bottom-up copy of the newest frame follows every frame.
 
 #include "cameralib/deskframes.h"
 #include "cameralib/deskpage.h"
@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
 #include <thread>
 #include <vector>
 
@@ -30,6 +32,17 @@ QImage expected(const QImage& page, int ms, quint64 number)
     return frame;
 }
 
+// frame's pixels as the frame callback gets them: rows bottom-up, unpadded.
+QByteArray bottomUp(const QImage& frame)
+{
+    const int rowBytes = frame.width() * 3;
+    QByteArray out(rowBytes * frame.height(), Qt::Uninitialized);
+    for (int y = 0; y < frame.height(); ++y)
+        std::memcpy(out.data() + qsizetype(frame.height() - 1 - y) * rowBytes,
+                    frame.constScanLine(y), std::size_t(rowBytes));
+    return out;
+}
+
 } // namespace
 
 class TstDeskFrames : public QObject
@@ -45,6 +58,9 @@ private slots:
     void buffersComeBack_data();
     void buffersComeBack();
     void framesOutliveTheirMaker();
+    void bottomUpRowsFollowTheFrames_data();
+    void bottomUpRowsFollowTheFrames();
+    void bottomUpRowsOnlyOfTheNewestFrame();
 
 private:
     QImage m_page;
@@ -155,6 +171,60 @@ void TstDeskFrames::framesOutliveTheirMaker()
     }
     QVERIFY(kept == keptCopy);
     QVERIFY(kept == expected(m_page, 66, 2));
+}
+
+// held: frames kept at a time (while MaxBuffers are held, frames are plain
+// copies);
+// askFrom: the first frame whose bottom-up rows are asked for.
+void TstDeskFrames::bottomUpRowsFollowTheFrames_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<int>("askFrom");
+    QTest::newRow("asked from the first frame") << PageSize << 0 << 0;
+    QTest::newRow("asked once buffers are in use") << PageSize << 2 << 4;
+    QTest::newRow("buffers and copies by turns") << PageSize << DeskFrames::MaxBuffers << 1;
+    QTest::newRow("every frame held") << PageSize << 1000 << 0;
+    // 3 * 333 bytes per row: a QImage pads it, the bottom-up rows must not.
+    QTest::newRow("odd width") << QSize(333, 217) << 1 << 0;
+}
+
+void TstDeskFrames::bottomUpRowsFollowTheFrames()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, held);
+    QFETCH(int, askFrom);
+    const QImage page = DeskPageCache::instance().page(size);
+    DeskFrames frames(page);
+    std::deque<QImage> kept;
+    for (int i = 0; i < 3 * DeskFrames::MaxBuffers; ++i) {
+        const QImage frame = frames.frame(at(i * 33), quint64(i));
+        QVERIFY(frame == expected(page, i * 33, quint64(i)));
+        if (i >= askFrom) {
+            const uchar* rows = frames.bottomUpRows(frame);
+            QVERIFY(rows);
+            const QByteArray want = bottomUp(frame);
+            QVERIFY2(std::memcmp(rows, want.constData(), std::size_t(want.size())) == 0,
+                     qPrintable(QStringLiteral("frame %1").arg(i)));
+        }
+        kept.push_back(frame);
+        while (int(kept.size()) > held)
+            kept.pop_front();
+    }
+}
+
+void TstDeskFrames::bottomUpRowsOnlyOfTheNewestFrame()
+{
+    DeskFrames frames(m_page);
+    const QImage older = frames.frame(at(0), 0);
+    const QImage newest = frames.frame(at(33), 1);
+    QVERIFY(!frames.bottomUpRows(older));
+    QVERIFY(!frames.bottomUpRows(newest.copy()));
+    QVERIFY(!frames.bottomUpRows(QImage()));
+    QVERIFY(frames.bottomUpRows(newest));
+    // The same pixels shared by another image are the same frame.
+    const QImage shared = newest;
+    QVERIFY(frames.bottomUpRows(shared));
 }
 
 QTEST_MAIN(TstDeskFrames)

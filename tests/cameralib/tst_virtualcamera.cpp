@@ -4,8 +4,11 @@
 
 #include "cameralib/cameralib.h"
 #include "cameralib/camerasession.h"
+#include "cameralib/camerasessionprivate.h"
+#include "cameralib/deskframes.h"
 #include "cameralib/deskpage.h"
 #include "cameralib/ean13.h"
+#include "cameralib/picturestate.h"
 #include "cameralib/virtualcamera.h"
 #include "cameralib/virtualcameraids.h"
 
@@ -21,6 +24,8 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -49,6 +54,67 @@ std::string decode(const QImage& bgr, ZXing::BarcodeFormats formats)
     return result.isValid() ? ZXing::TextUtfEncoding::ToUtf8(result.text()) : std::string();
 }
 
+// The callback's block of the frame being delivered, and what the frame
+// observer, called next on the same thread with the same frame, found it to
+// be. The counters are read by the test's thread.
+struct BlockCheck
+{
+    std::vector<unsigned char> block;
+    PictureState state;
+    // Frames kept from the first seen on, so that the desk's buffers run out.
+    int hold = 0;
+    std::vector<QImage> held;
+    // Frames not compared: the state may still change while they are delivered.
+    int skip = 2;
+    QImage previous;
+    std::atomic<int> compared{0};
+    std::atomic<int> mismatched{0};
+    std::atomic<int> changed{0};
+};
+BlockCheck* g_blockCheck = nullptr;
+
+void keepBlock(unsigned char* data, int width, int height, void*)
+{
+    g_blockCheck->block.assign(data, data + std::size_t(width) * height * 3);
+}
+
+// frame as the callback must get it under state: mirror and black-and-white
+// applied, rows bottom-up, unpadded.
+std::vector<unsigned char> callbackOrder(const QImage& frame, const PictureState& state)
+{
+    PictureState shown;
+    shown.mirror = state.mirror;
+    shown.blackWhite = state.blackWhite;
+    const QImage picture = applyPictureState(frame, shown);
+    const std::size_t rowBytes = std::size_t(picture.width()) * 3;
+    std::vector<unsigned char> out(rowBytes * picture.height());
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(out.data() + std::size_t(picture.height() - 1 - y) * rowBytes,
+                    picture.constScanLine(y), rowBytes);
+    return out;
+}
+
+void checkBlock(const QImage& frame, qint64)
+{
+    BlockCheck& c = *g_blockCheck;
+    if (int(c.held.size()) < c.hold) {
+        c.held.push_back(frame);
+        return;
+    }
+    if (c.skip > 0) {
+        --c.skip;
+        c.previous = frame.copy();
+        return;
+    }
+    if (c.block != callbackOrder(frame, c.state))
+        ++c.mismatched;
+    if (frame != c.previous)
+        ++c.changed;
+    // A copy: holding the frame would hold one of the desk's buffers.
+    c.previous = frame.copy();
+    ++c.compared;
+}
+
 } // namespace
 
 class TestVirtualCamera : public QObject
@@ -69,6 +135,8 @@ private slots:
     void controlsChangeThePicture();
     void autofocusSettlesOnTheSharpValue();
     void mirrorAndBlackWhiteReachTheCallback();
+    void callbackBlockIsTheFlippedFrame_data();
+    void callbackBlockIsTheFlippedFrame();
     void generatedDesk();
     void ean13CheckDigits_data();
     void ean13CheckDigits();
@@ -368,6 +436,61 @@ void TestVirtualCamera::mirrorAndBlackWhiteReachTheCallback()
         }
     // The raw frame stays in colour for captures to apply the state once.
     QVERIFY(isRed(cameraSession(0)->latestFrame().pixelColor(70, 70)));
+}
+
+// The generated desk at neutral settings lends the callback its own
+// bottom-up copy of the frame, kept by redrawing only the clock; every other
+// picture goes through the session's block. Either way the callback gets the
+// frame, however the clock moves on.
+void TestVirtualCamera::callbackBlockIsTheFlippedFrame_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("lent");
+    QTest::newRow("desk at neutral settings") << "neutral" << true;
+    QTest::newRow("desk buffers all held") << "hold" << true;
+    QTest::newRow("mirror") << "mirror" << false;
+    QTest::newRow("black and white") << "blackWhite" << false;
+    QTest::newRow("optical zoom") << "zoom" << false;
+    QTest::newRow("picture source") << "source" << false;
+}
+
+void TestVirtualCamera::callbackBlockIsTheFlippedFrame()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, lent);
+    const QSize size(320, 240);
+    QByteArray cameras = "main:res=320x240:fps=60";
+    if (setting == QLatin1String("source"))
+        cameras += ":source=" + sourcePicture(size, QRect(40, 40, 60, 60)).toLocal8Bit();
+    VirtualCamerasEnv env(cameras);
+    QVERIFY(fnInit());
+    QVERIFY(fnOpenCamera(0, nullptr));
+    BlockCheck check;
+    check.state.mirror = setting == QLatin1String("mirror");
+    check.state.blackWhite = setting == QLatin1String("blackWhite");
+    if (setting == QLatin1String("hold"))
+        check.hold = DeskFrames::MaxBuffers + 1;
+    fnSetMirror(0, check.state.mirror);
+    fnSetBlackWhite(0, check.state.blackWhite);
+    if (setting == QLatin1String("zoom"))
+        QVERIFY(fnSetCameraProp(0, 6, CameraControlZoom, false));
+    g_blockCheck = &check;
+    fnSetVideoCB(0, &keepBlock);
+    CameraSession* session = cameraSession(0);
+    const int observer = session->addFrameObserver(&checkBlock);
+
+    QTRY_VERIFY(check.compared >= 8);
+    const std::size_t ownBlock = session->d()->callbackBufferBytes();
+    session->removeFrameObserver(observer);
+    fnSetVideoCB(0, nullptr);
+    fnCloseCamera(0);
+    g_blockCheck = nullptr;
+
+    QCOMPARE(check.mismatched.load(), 0);
+    // The block must follow a clock that shows every frame's number.
+    if (lent)
+        QCOMPARE(check.changed.load(), check.compared.load());
+    QCOMPARE(ownBlock, lent ? std::size_t(0) : std::size_t(size.width()) * size.height() * 3);
 }
 
 void TestVirtualCamera::generatedDesk()

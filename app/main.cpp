@@ -1,6 +1,7 @@
 #include "app/benchcompare.h"
 #include "app/divazudarozuizer.h"
 #include "cameralib/cameralib.h"
+#include "cameralib/mediacodecs.h"
 #include "platform/diagnosticlog.h"
 #include "platform/displayplatform.h"
 #include "platform/singleinstancelock.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 
@@ -46,6 +48,10 @@ int main(int argc, char* argv[])
 
     DivazuDarozuizer launcher;
     launcher.show();
+    // Recording, video files and the rarer picture formats need a large codec
+    // library. The start does not wait for it; it is loaded in the background
+    // once the presenter is up, so that the first recording does not either.
+    QTimer::singleShot(2000, [] { MediaCodecs::preload(); });
     openCompareForBench(launcher);
     return app.exec();
 }

@@ -5,7 +5,7 @@
 #include <QString>
 
 // The picture formats Qt has no writer for (tga, pcx, pgx, ras), through
-// Magick++. Safe to call from any thread.
+// Magick++ in the codec library. Safe to call from any thread.
 class MagickCodec
 {
 public:

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-struct RecorderEncoder;
+class VideoEncoder;
 
 // Records pictures into a video file on an encoder thread of its own:
 // .wmv and .asf as ASF with WMV2, .mp4 as fragmented MP4 with H.264
@@ -84,7 +84,7 @@ private:
     void run();
     void fail(const QString& why);
 
-    std::unique_ptr<RecorderEncoder> m_encoder;
+    std::unique_ptr<VideoEncoder> m_encoder;
     Prepare m_prepare;
     QString m_path;
     QSize m_videoSize;

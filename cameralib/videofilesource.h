@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class VideoDecoder;
+
 // A video file played as a virtual camera's desk, endlessly: at its end it
 // starts again from the beginning.
 class VideoFileSource
@@ -25,6 +27,5 @@ public:
     double duration() const;
 
 private:
-    struct Decoder;
-    std::unique_ptr<Decoder> m_d;
+    std::unique_ptr<VideoDecoder> m_decoder;
 };

@@ -265,9 +265,9 @@ void TstRecord::videoSize()
 
 // Two halves, red and blue: where they land shows how the picture was
 // scaled and placed.
-QImage halves(const QSize& size)
+QImage halves(const QSize& size, QImage::Format format)
 {
-    QImage picture(size, QImage::Format_BGR888);
+    QImage picture(size, format);
     picture.fill(Qt::blue);
     QPainter(&picture).fillRect(QRect(0, 0, size.width() / 2, size.height()), Qt::red);
     return picture;
@@ -288,12 +288,22 @@ void TstRecord::picturesFillTheVideo_data()
     QTest::addColumn<QSize>("first"); // decides the video's size
     QTest::addColumn<QSize>("pictures");
     QTest::addColumn<QRect>("shown"); // where the picture lies in the video
-    QTest::newRow("same size") << QSize(640, 360) << QSize(640, 360) << QRect(0, 0, 640, 360);
-    QTest::newRow("4k halved") << QSize(3840, 2160) << QSize(3840, 2160) << QRect(0, 0, 1920, 1080);
+    QTest::addColumn<QImage::Format>("format");
+    const QImage::Format bgr = QImage::Format_BGR888;
+    QTest::newRow("same size") << QSize(640, 360) << QSize(640, 360) << QRect(0, 0, 640, 360)
+                               << bgr;
+    QTest::newRow("4k halved") << QSize(3840, 2160) << QSize(3840, 2160) << QRect(0, 0, 1920, 1080)
+                               << bgr;
     QTest::newRow("1440p scaled") << QSize(2560, 1440) << QSize(2560, 1440)
-                                  << QRect(0, 0, 1920, 1080);
+                                  << QRect(0, 0, 1920, 1080) << bgr;
     // A turn during the recording: the upright picture between black bars.
-    QTest::newRow("turned later") << QSize(640, 360) << QSize(360, 640) << QRect(218, 0, 202, 360);
+    QTest::newRow("turned later") << QSize(640, 360) << QSize(360, 640) << QRect(218, 0, 202, 360)
+                                  << bgr;
+    // Pictures in the other byte orders keep their colours.
+    QTest::newRow("rgb rows") << QSize(640, 360) << QSize(640, 360) << QRect(0, 0, 640, 360)
+                              << QImage::Format_RGB888;
+    QTest::newRow("rgb32 scaled") << QSize(640, 360) << QSize(1280, 720) << QRect(0, 0, 640, 360)
+                                  << QImage::Format_RGB32;
 }
 
 void TstRecord::picturesFillTheVideo()
@@ -301,11 +311,12 @@ void TstRecord::picturesFillTheVideo()
     QFETCH(QSize, first);
     QFETCH(QSize, pictures);
     QFETCH(QRect, shown);
+    QFETCH(QImage::Format, format);
     QTemporaryDir dir;
     const QString path = dir.filePath("video.mp4");
     Recorder recorder;
     QVERIFY(recorder.start(path, first).ok);
-    const QImage picture = halves(pictures);
+    const QImage picture = halves(pictures, format);
     qint64 time = nowUs();
     for (int n = 0; n < 10; ++n, time += 33333) {
         while (!recorder.push(picture, time))

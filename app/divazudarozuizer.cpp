@@ -25,6 +25,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QThreadPool>
+#include <QTimer>
 
 DivazuDarozuizer* g_pVisualizer = nullptr;
 
@@ -76,6 +78,31 @@ QString readConfiguredPath(const QString& confPath, const char* key)
     return QString::fromLocal8Bit(value.text);
 }
 
+// The padlock is a large picture (1107 by 1242) shown at 60 by 60. Decoding
+// it took a tenth of the start, for a sign that stays hidden until a picture
+// is frozen: it is decoded on a pool thread once the windows are up.
+void setLockPictureSoon(QLabel* label)
+{
+    constexpr int DelayMs = 500;
+    QTimer::singleShot(DelayMs, label, [label] {
+        const QPointer<QLabel> target(label);
+        QThreadPool::globalInstance()->start([target] {
+            const QImage locked(QStringLiteral(":/Resources/images/locked.png"));
+            if (locked.isNull())
+                return;
+            const QImage sign =
+                locked.scaled(60, 60, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            QMetaObject::invokeMethod(
+                qApp,
+                [target, sign] {
+                    if (target)
+                        target->setPixmap(QPixmap::fromImage(sign));
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
 } // namespace
 
 DivazuDarozuizer::DivazuDarozuizer(QWidget* parent, Qt::WindowFlags flags)
@@ -112,11 +139,8 @@ DivazuDarozuizer::DivazuDarozuizer(QWidget* parent, Qt::WindowFlags flags)
     m_pLockLabel = new QLabel(QStringLiteral("冻结"), m_pMainWidget);
     m_pLockLabel->resize(60, 60);
     m_pLockLabel->move(m_nScreenWidth / 2 - 60, m_nScreenHeight / 2 - 180);
-    const QPixmap locked(QStringLiteral(":/Resources/images/locked.png"));
-    if (!locked.isNull())
-        m_pLockLabel->setPixmap(
-            locked.scaled(60, 60, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     m_pLockLabel->hide();
+    setLockPictureSoon(m_pLockLabel);
 
     m_pThumbWidget = new QThumbWidget();
     m_pThumbWidget->resize(200, 160);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,6 +27,11 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+double elapsedMs(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 template <typename F> double medianMs(int rounds, F&& f)
 {
     std::vector<double> times;
@@ -34,9 +40,30 @@ template <typename F> double medianMs(int rounds, F&& f)
         timer.start();
         f();
         if (i >= 3)
-            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            times.push_back(elapsedMs(timer));
     }
     return median(times);
+}
+
+// Median times of two tasks run by turns, so that a busy moment of the
+// machine weighs on both alike rather than on whichever ran then.
+template <typename A, typename B>
+std::pair<double, double> interleavedMediansMs(int rounds, A&& a, B&& b)
+{
+    std::vector<double> timesA, timesB;
+    for (int i = 0; i < rounds + 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        a();
+        const double ms = elapsedMs(timer);
+        timer.restart();
+        b();
+        if (i >= 3) {
+            timesA.push_back(ms);
+            timesB.push_back(elapsedMs(timer));
+        }
+    }
+    return {median(timesA), median(timesB)};
 }
 
 QByteArray bmpOf(const std::vector<unsigned char>& frame, int w, int h)
@@ -68,16 +95,15 @@ void measure(const char* name, int w, int h, int rounds)
         b = uchar(random());
     std::vector<unsigned char> copy(bytes, 1);
 
-    const double memcpyMs =
-        medianMs(rounds, [&] { std::memcpy(copy.data(), frame.data(), bytes); });
-
     FrameHandOver handOver;
     QPixmap onScreen; // what the live item holds between frames
-    const double prepMs = medianMs(rounds, [&] {
-        handOver.offer(frame.data(), w, h);
-        std::optional<HandedFrame> handed = handOver.take();
-        onScreen = QPixmap::fromImage(std::move(handed->image));
-    });
+    const auto [memcpyMs, prepMs] = interleavedMediansMs(
+        rounds, [&] { std::memcpy(copy.data(), frame.data(), bytes); },
+        [&] {
+            handOver.offer(frame.data(), w, h);
+            std::optional<HandedFrame> handed = handOver.take();
+            onScreen = QPixmap::fromImage(std::move(handed->image));
+        });
 
     QPixmap bmpPixmap;
     const double bmpMs = medianMs(std::max(3, rounds / 4), [&] {

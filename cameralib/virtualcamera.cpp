@@ -132,7 +132,10 @@ bool VirtualCamera::startStream(int resolution, QString* error)
     m_fittedPicture = QImage();
     m_video.reset();
     if (m_spec.source.isEmpty()) {
-        m_deskFrames = std::make_unique<DeskFrames>(DeskPageCache::instance().page(m_size));
+        // Drawn in the background while the caller goes on; the stream's
+        // first frame waits for it, as a camera's first frame comes a while
+        // after the stream starts.
+        DeskPageCache::instance().prepare(m_size);
     } else {
         if (m_sourcePicture.isNull() && QImageReader(m_spec.source).canRead())
             m_sourcePicture = QImageReader(m_spec.source).read();
@@ -172,6 +175,11 @@ FrameReadResult VirtualCamera::readFrame(QImage* frame, int timeoutMs)
         std::unique_lock<std::mutex> lock(m_wakeMutex);
         m_wake.wait_until(lock, deadline, [this] { return m_gone.load(); });
         return m_gone ? FrameReadResult::DeviceGone : FrameReadResult::NoFrame;
+    }
+    if (!m_deskFrames && m_spec.source.isEmpty()) {
+        m_deskFrames = std::make_unique<DeskFrames>(DeskPageCache::instance().page(m_size));
+        // The rhythm starts with the first frame.
+        m_next = Clock::now();
     }
     {
         std::unique_lock<std::mutex> lock(m_wakeMutex);

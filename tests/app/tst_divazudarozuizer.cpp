@@ -1,4 +1,3 @@
-#include "tests/common/fakedrawtool.h"
 #include "app/divazudarozuizer.h"
 #include "capture/qvideowidget.h"
 #include "compare/qcompareimage.h"
@@ -6,6 +5,7 @@
 #include "platform/windowmessageserver.h"
 #include "presenter/qmainwidget.h"
 #include "resources/divazuresources.h"
+#include "tests/common/fakedrawtool.h"
 #include "views/qimageviewwidget.h"
 #include "views/qthumbwidget.h"
 
@@ -138,6 +138,8 @@ void TestDivazuDarozuizer::geometryAndWindows()
     QCOMPARE(m_bar->m_pLockLabel->parentWidget(), m_bar->m_pMainWidget.data());
     QCOMPARE(m_bar->m_pLockLabel->geometry(), QRect(900, 340, 60, 60));
     QVERIFY(m_bar->m_pLockLabel->isHidden());
+    // The padlock picture comes a moment after the start.
+    QTRY_COMPARE(m_bar->m_pLockLabel->pixmap().size(), QSize(60, 60));
     for (QWidget* window : {static_cast<QWidget*>(m_bar->m_pCompareImage.data()),
                             static_cast<QWidget*>(m_bar->m_pImageView.data())}) {
         QVERIFY(window);

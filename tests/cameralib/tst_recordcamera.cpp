@@ -122,9 +122,10 @@ void TstRecordCamera::recordsAtTheCamerasPace()
     if (turned)
         fnRotateRight(0);
     const QString path = m_dir.filePath(file);
+    QVERIFY2(fnStartRecord(0, path, true), qPrintable(fnLastError()));
+    // From the moment the recording runs: the first start also loads the codecs.
     QElapsedTimer wall;
     wall.start();
-    QVERIFY2(fnStartRecord(0, path, true), qPrintable(fnLastError()));
     QTest::qWait(3000);
     const double seconds = wall.elapsed() / 1000.0;
     QVERIFY2(fnStopRecord(0), qPrintable(fnLastError()));

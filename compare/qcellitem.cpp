@@ -1,8 +1,10 @@
 #include "compare/qcellitem.h"
 
+#include "camera/framehandover.h"
 #include "compare/comparebenchprobe.h"
 #include "compare/comparegeometry.h"
 #include "compare/comparelinks.h"
+#include "compare/liveframescaler.h"
 #include "compare/qcompview.h"
 #include "platform/diagnosticlog.h"
 #include "ui_qcellitem.h"
@@ -13,6 +15,8 @@
 #include <QGraphicsScene>
 #include <QPointer>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -70,6 +74,7 @@ QCellItem::QCellItem(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     connect(ui->pushButtonZoomOut, &QPushButton::clicked, this, &QCellItem::OnZoomOut);
     connect(ui->pushButtonCam, &QPushButton::clicked, this, &QCellItem::OnShowCamImage);
     connect(ui->pushButtonFullSrn, &QPushButton::clicked, this, &QCellItem::OnShowFullSrn);
+    connect(m_pView, &QCompView::itemZoomed, this, &QCellItem::refreshLivePicture);
 }
 
 QCellItem::~QCellItem()
@@ -81,7 +86,9 @@ QCellItem::~QCellItem()
 void QCellItem::showImageFile()
 {
     const QPixmap pixmap(m_strPath);
-    m_pItem->setPixmap(pixmap);
+    m_camFrame = QPixmap();
+    // The picture's own size: a live frame before it may have been shown scaled.
+    m_pItem->setPicture(pixmap, QSize());
     m_pItem->resetTransform();
     m_pView->resetTransform();
     const AspectFit fit = aspectFit(pixmap.size(), ui->widgetImage->rect());
@@ -137,30 +144,61 @@ void QCellItem::loadCamCapture()
 
 void QCellItem::setCamImage(const QPixmap& frame)
 {
-    m_pItem->setPixmap(frame);
+    LiveFrameScaler scaler(frame);
+    setCamImage(scaler);
+}
+
+void QCellItem::setCamImage(LiveFrameScaler& scaler)
+{
+    const QPixmap& frame = scaler.frame();
+    m_camFrame = frame;
+    if (m_bFitPending) {
+        // The fit turns about the centre of the frame's geometry, so the item
+        // takes it first; the picture at its fitted size follows below.
+        m_pItem->setPicture(frame, frame.size());
+        const int rotation =
+            compareLinks().presenterRotation ? compareLinks().presenterRotation() : 0;
+        const CellLiveFit live = cellLiveFit(frame.size(), rect(), rotation);
+        // An empty frame or a cell without area cannot be fitted; the next frame will be.
+        if (isUsableFit(frame.size(), live.fit)) {
+            m_bFitPending = false;
+            m_pItem->resetTransform();
+            m_pView->resetTransform();
+            WriteLog("rc.width = %d, rc.height = %d, ratio = %.02f",
+                     live.fit.right - live.fit.left + 1, live.fit.bottom - live.fit.top + 1,
+                     live.fit.scale);
+            m_pItem->m_fScale = 1.0f;
+            m_pItem->setOffset(live.fit.left, live.fit.top);
+            m_pItem->scale(live.fit.scale, live.fit.left, live.fit.top);
+            m_pItem->setVisible(true);
+            m_pItem->setPos(0, 0);
+            if (live.quarterTurn != 0) {
+                m_pItem->rotate(90.0f * float(live.quarterTurn));
+                m_pItem->scale(live.turnZoom, -1, -1);
+            }
+        }
+    }
+    m_pItem->setPicture(scaler.picture(livePictureSize(frame.size())), frame.size());
     if (m_pBenchProbe)
         m_pBenchProbe->frameSet();
-    if (!m_bFitPending)
+}
+
+QSize QCellItem::livePictureSize(const QSize& frame) const
+{
+    const QTransform t = m_pItem->deviceTransform(m_pView->viewportTransform());
+    const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    return FrameHandOver::pictureSize(frame, scale * m_pView->devicePixelRatioF());
+}
+
+void QCellItem::refreshLivePicture()
+{
+    if (m_camFrame.isNull())
         return;
-    const int rotation = compareLinks().presenterRotation ? compareLinks().presenterRotation() : 0;
-    const CellLiveFit live = cellLiveFit(frame.size(), rect(), rotation);
-    // An empty frame or a cell without area cannot be fitted; the next frame will be.
-    if (!isUsableFit(frame.size(), live.fit))
+    const QSize size = livePictureSize(m_camFrame.size());
+    if (size == m_pItem->pixmap().size())
         return;
-    m_bFitPending = false;
-    m_pItem->resetTransform();
-    m_pView->resetTransform();
-    WriteLog("rc.width = %d, rc.height = %d, ratio = %.02f", live.fit.right - live.fit.left + 1,
-             live.fit.bottom - live.fit.top + 1, live.fit.scale);
-    m_pItem->m_fScale = 1.0f;
-    m_pItem->setOffset(live.fit.left, live.fit.top);
-    m_pItem->scale(live.fit.scale, live.fit.left, live.fit.top);
-    m_pItem->setVisible(true);
-    m_pItem->setPos(0, 0);
-    if (live.quarterTurn != 0) {
-        m_pItem->rotate(90.0f * float(live.quarterTurn));
-        m_pItem->scale(live.turnZoom, -1, -1);
-    }
+    LiveFrameScaler scaler(m_camFrame);
+    m_pItem->setPicture(scaler.picture(size), m_camFrame.size());
 }
 
 void QCellItem::showToolbar(bool show)
@@ -186,11 +224,13 @@ void QCellItem::rotateRight()
 void QCellItem::OnZoomIn()
 {
     m_pItem->scale(1.2f, -1, -1);
+    refreshLivePicture();
 }
 
 void QCellItem::OnZoomOut()
 {
     m_pItem->scale(0.8333333f, -1, -1);
+    refreshLivePicture();
 }
 
 void QCellItem::OnShowFullSrn()
@@ -209,8 +249,10 @@ void QCellItem::wheelEvent(QWheelEvent* event)
 {
     event->accept();
     const float factor = compareWheelFactor(*event);
-    if (factor != 1.0f)
+    if (factor != 1.0f) {
         m_pItem->scale(factor, -1, -1);
+        refreshLivePicture();
+    }
 }
 
 void QCellItem::paintEvent(QPaintEvent*) {}

@@ -8,6 +8,7 @@ class QGraphicsScene;
 class QImageItem;
 class QCompView;
 class CompareBenchProbe;
+class LiveFrameScaler;
 
 namespace Ui {
 class QCellItem;
@@ -16,7 +17,9 @@ class QCellItem;
 // One cell of the comparison window: a zoomable, turnable picture above a
 // strip of seven buttons. It shows a picture file or the camera; in camera
 // mode it first shows a fresh photo, then every live frame the window hands
-// it, fitted on the first one after entering.
+// it, fitted on the first one after entering. A live frame is shown at the
+// size it takes on screen while the item keeps the frame's geometry, so fit,
+// zoom and turn work on camera pixels whatever the picture's own size.
 class QCellItem : public QWidget
 {
     Q_OBJECT
@@ -27,8 +30,12 @@ public:
 
     // Takes a photo with the presenter into the image folder and shows it.
     void loadCamCapture();
-    // One live frame; shares the pixels, never copies them.
+    // One live frame. Shown as it is (shared, not copied) where the cell shows
+    // it at full size or larger, else scaled down to its size on screen.
     void setCamImage(const QPixmap& frame);
+    // The same, taking the scaled picture from `frame`, which the cells
+    // showing one frame share.
+    void setCamImage(LiveFrameScaler& frame);
     // false hides the seven buttons and keeps their (then empty) strip.
     void showToolbar(bool show);
 
@@ -61,6 +68,12 @@ protected:
 
 private:
     void showImageFile();
+    // The size a live frame of `frame` pixels takes on screen as the item is
+    // now placed, zoomed and turned; never larger than the frame.
+    QSize livePictureSize(const QSize& frame) const;
+    // After a zoom: the live picture again at its new size on screen, from
+    // the last frame, without waiting for the next one (frames may have stopped).
+    void refreshLivePicture();
 
     std::unique_ptr<Ui::QCellItem> ui;
     QCompView* m_pView = nullptr;
@@ -68,6 +81,8 @@ private:
     QImageItem* m_pItem = nullptr;
     QGraphicsScene* m_pScene = nullptr;
     QString m_strPath;
+    // The last live frame at full size while the item shows it; null otherwise.
+    QPixmap m_camFrame;
     // Owned by the view's viewport; null unless frames are counted for bench/run.
     CompareBenchProbe* m_pBenchProbe = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "compare/comparegeometry.h"
 #include "compare/comparelinks.h"
+#include "compare/liveframescaler.h"
 #include "compare/qcellitem.h"
 #include "platform/shellopen.h"
 #include "ui_qcompareimage.h"
@@ -103,6 +104,8 @@ void QCompareImage::showCompare(int mode)
 
 void QCompareImage::updateCamImage(const QPixmap& frame, bool fit)
 {
+    // Cells of one size share one scaled copy of the frame.
+    LiveFrameScaler scaler(frame);
     for (QCellItem* cell : std::as_const(m_listCells)) {
         if (!cell->m_bCam)
             continue;
@@ -114,7 +117,7 @@ void QCompareImage::updateCamImage(const QPixmap& frame, bool fit)
                 viewer->showFrame(frame, fit);
             }
         } else {
-            cell->setCamImage(frame);
+            cell->setCamImage(scaler);
         }
     }
 }

@@ -26,8 +26,10 @@ void QCompView::wheelEvent(QWheelEvent* event)
     // cell's own wheel handler must not zoom a second time.
     event->accept();
     const float factor = compareWheelFactor(*event);
-    if (m_pItem && factor != 1.0f)
+    if (m_pItem && factor != 1.0f) {
         m_pItem->scale(factor, -1, -1);
+        emit itemZoomed();
+    }
 }
 
 bool QCompView::viewportEvent(QEvent* event)
@@ -67,6 +69,7 @@ void QCompView::handleTouch(QTouchEvent* event)
         m_pItem->scale(zoom, centre.x(), centre.y());
         s_dGestureScale = ratio;
         m_pItem->rotate(move.angle);
+        emit itemZoomed();
     }
 
     if (event->touchPointStates() & QEventPoint::Released) {

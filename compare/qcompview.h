@@ -30,6 +30,10 @@ public:
     // the next pinch afresh.
     static double gestureAppliedScale() { return s_dGestureScale; }
 
+signals:
+    // The registered item was zoomed by a wheel turn or a pinch.
+    void itemZoomed();
+
 protected:
     void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;

@@ -1,3 +1,4 @@
+#include "camera/framehandover.h"
 #include "compare/comparegeometry.h"
 #include "compare/comparelinks.h"
 #include "compare/qcellitem.h"
@@ -68,6 +69,8 @@ private slots:
     void open();
     void cameraMode_data();
     void cameraMode();
+    void zoomScalesTheLastFrameAnew_data();
+    void zoomScalesTheLastFrameAnew();
     void cameraWithoutPresenter();
     void fullScreen();
     void wheel_data();
@@ -247,11 +250,16 @@ void TestQCellItem::cameraMode()
     // The first frame is fitted into the whole cell, strip included, from a
     // stored scale of 1, then follows the presenter's turn.
     item->m_fScale = 3.0f;
-    const QPixmap frame(1280, 720);
+    QPixmap frame(1280, 720);
+    frame.fill(Qt::red);
     m_cell->setCamImage(frame);
     QVERIFY(!m_cell->m_bFitPending);
-    QCOMPARE(item->pixmap().cacheKey(), frame.cacheKey());
     const CellLiveFit live = cellLiveFit(frame.size(), m_cell->rect(), rotation);
+    // The frame's geometry, its pixels at their size on screen.
+    QCOMPARE(item->pictureSize(), QSizeF(frame.size()));
+    QCOMPARE(item->pixmap().size(),
+             FrameHandOver::pictureSize(frame.size(), live.fit.scale * turnZoom));
+    QCOMPARE(item->pixmap().toImage().pixelColor(0, 0), QColor(Qt::red));
     QCOMPARE(item->m_fScale, live.fit.scale * turnZoom);
     QVERIFY2(qAbs(turnOf(item->transform()) - turn) < 1e-6,
              qPrintable(QString::number(turnOf(item->transform()))));
@@ -266,17 +274,75 @@ void TestQCellItem::cameraMode()
     button("pushButtonZoomIn")->click();
     button("pushButtonRotRight")->click();
     const QTransform kept = item->transform();
-    const QPixmap next(1280, 720);
+    QPixmap next(1280, 720);
+    next.fill(Qt::blue);
     m_cell->setCamImage(next);
-    QCOMPARE(item->pixmap().cacheKey(), next.cacheKey());
     QCOMPARE(item->transform(), kept);
+    QCOMPARE(item->pictureSize(), QSizeF(next.size()));
+    QCOMPARE(item->pixmap().size(),
+             FrameHandOver::pictureSize(next.size(), live.fit.scale * turnZoom * 1.2));
+    QCOMPARE(item->pixmap().toImage().pixelColor(0, 0), QColor(Qt::blue));
 
     // Pressing again takes another photo and fits the next frame again.
     button("pushButtonCam")->click();
     QCOMPARE(m_photos, 2);
     QVERIFY(m_cell->m_bFitPending);
+    // The photo with its own geometry, not the scaled frame's before it.
+    QCOMPARE(item->pixmap().size(), QSize(640, 480));
+    QCOMPARE(item->pictureSize(), QSizeF(640, 480));
     m_cell->setCamImage(next);
     QCOMPARE(item->m_fScale, live.fit.scale * turnZoom);
+}
+
+void TestQCellItem::zoomScalesTheLastFrameAnew_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<bool>("wholeFrame");
+
+    QTest::newRow("zoom in button") << "pushButtonZoomIn" << 1 << false;
+    QTest::newRow("zoom out button") << "pushButtonZoomOut" << 1 << false;
+    QTest::newRow("wheel on the picture") << "view" << 1 << false;
+    QTest::newRow("wheel on the strip") << "cell" << 1 << false;
+    // Past one screen pixel per camera pixel the frame itself is shown.
+    QTest::newRow("zoom in past full size") << "pushButtonZoomIn" << 6 << true;
+}
+
+void TestQCellItem::zoomScalesTheLastFrameAnew()
+{
+    QFETCH(QString, how);
+    QFETCH(int, steps);
+    QFETCH(bool, wholeFrame);
+    QImageItem* item = m_cell->imageItem();
+
+    button("pushButtonCam")->click();
+    QPixmap frame(1280, 720);
+    frame.fill(Qt::green);
+    m_cell->setCamImage(frame);
+    const QSize fitted = item->pixmap().size();
+    QVERIFY(fitted.width() < frame.width());
+
+    // No frame follows the zoom: frames may have stopped, and the picture
+    // must not stay blurred at its old size.
+    for (int i = 0; i < steps; ++i) {
+        if (how.startsWith(QLatin1String("pushButton"))) {
+            button(qPrintable(how))->click();
+        } else {
+            QWidget* target = how == QLatin1String("view") ? m_cell->view()->viewport()
+                                                           : static_cast<QWidget*>(m_cell.get());
+            const QPointF pos(5, 5);
+            QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &event);
+        }
+    }
+    QVERIFY(item->pixmap().size() != fitted);
+    QCOMPARE(item->pictureSize(), QSizeF(frame.size()));
+    if (wholeFrame)
+        QCOMPARE(item->pixmap().cacheKey(), frame.cacheKey());
+    else
+        QCOMPARE(item->pixmap().size(), FrameHandOver::pictureSize(frame.size(), item->m_fScale));
+    QCOMPARE(item->pixmap().toImage().pixelColor(0, 0), QColor(Qt::green));
 }
 
 void TestQCellItem::cameraWithoutPresenter()

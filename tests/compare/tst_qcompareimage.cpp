@@ -1,6 +1,9 @@
+#include "camera/framehandover.h"
+#include "compare/comparegeometry.h"
 #include "compare/comparelinks.h"
 #include "compare/qcellitem.h"
 #include "compare/qcompareimage.h"
+#include "compare/qcompview.h"
 #include "resources/divazuresources.h"
 #include "views/qimageitem.h"
 #include "views/qimageviewwidget.h"
@@ -9,6 +12,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -53,6 +57,8 @@ private slots:
     void modeZeroShowsTwoThenResizeLaysOutTheChosenCount();
     void framesReachOnlyCameraCellsWhileHidden();
     void fullScreenCameraCellFeedsTheViewer();
+    void cameraCellsShareOneScaledFrame_data();
+    void cameraCellsShareOneScaledFrame();
     void modeOne_data();
     void modeOne();
     void otherModesDoNothing();
@@ -235,6 +241,68 @@ void TestQCompareImage::fullScreenCameraCellFeedsTheViewer()
     QVERIFY(!viewer.isVisible());
 }
 
+void TestQCompareImage::cameraCellsShareOneScaledFrame_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("four cells") << "pushButton4Cell";
+    QTest::newRow("sixteen cells") << "pushButton16Cell";
+}
+
+void TestQCompareImage::cameraCellsShareOneScaledFrame()
+{
+    QFETCH(QString, chosen);
+    button(qPrintable(chosen))->click();
+    const QList<QCellItem*>& cells = m_window->cells();
+    // Every cell but the last shows the camera; the second is zoomed in.
+    for (int i = 0; i + 1 < cells.size(); ++i) {
+        cells[i]->m_bCam = true;
+        cells[i]->m_bFitPending = true;
+    }
+    const auto frame = [] {
+        QImage image(1280, 720, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QPainter(&image).fillRect(0, 0, 640, 720, Qt::red);
+        return QPixmap::fromImage(image);
+    };
+    m_window->updateCamImage(frame(), true);
+    cells[1]->OnZoomIn();
+    const QPixmap second = frame();
+    m_window->updateCamImage(second, false);
+
+    QCellItem* first = cells.first();
+    const AspectFit fit = cellLiveFit(second.size(), first->rect(), 0).fit;
+    const QSize shown = FrameHandOver::pictureSize(second.size(), fit.scale);
+    QVERIFY(shown.width() < second.width());
+    for (int i = 0; i + 1 < cells.size(); ++i) {
+        QImageItem* item = cells[i]->imageItem();
+        QCOMPARE(item->pictureSize(), QSizeF(second.size()));
+        if (i == 1) {
+            QCOMPARE(item->pixmap().size(),
+                     FrameHandOver::pictureSize(second.size(), fit.scale * 1.2));
+            continue;
+        }
+        // One scaled copy for all cells of one size and zoom.
+        QCOMPARE(item->pixmap().cacheKey(), first->imageItem()->pixmap().cacheKey());
+        QCOMPARE(item->pixmap().size(), shown);
+        QCOMPARE(item->sceneBoundingRect().toRect(),
+                 QRectF(fit.left, fit.top, second.width() * fit.scale, second.height() * fit.scale)
+                     .toRect());
+    }
+    QVERIFY(cells.last()->imageItem()->pixmap().isNull());
+
+    // On screen each cell shows the frame's left half red and right half blue
+    // where its own placement puts them.
+    for (QCellItem* cell : {cells[0], cells[1], cells[cells.size() - 2]}) {
+        const QImage painted = cell->view()->viewport()->grab().toImage();
+        for (const auto& [x, colour] : {std::pair{400, Qt::red}, std::pair{880, Qt::blue}}) {
+            const QPoint at =
+                cell->view()->mapFromScene(cell->imageItem()->mapToScene(QPointF(x, 360)));
+            QVERIFY(painted.rect().contains(at));
+            QCOMPARE(painted.pixelColor(at), QColor(colour));
+        }
+    }
+}
+
 void TestQCompareImage::modeOne_data()
 {
     QTest::addColumn<QString>("chosen");
@@ -277,7 +345,7 @@ void TestQCompareImage::modeOne()
 
     const QPixmap frame(640, 480);
     m_window->updateCamImage(frame, false);
-    QCOMPARE(live->imageItem()->pixmap().cacheKey(), frame.cacheKey());
+    QCOMPARE(live->imageItem()->pictureSize(), QSizeF(frame.size()));
     QVERIFY(!live->m_bFitPending);
     QCOMPARE(still->imageItem()->pixmap().size(), QSize(320, 240));
 

@@ -168,9 +168,10 @@ void jpegFigures(const QString& dir)
         for (int i = 0; i < runs; ++i)
             work();
     };
-    // The three captures take turns, each starting the round in turn, so that
-    // they meet the same load from the rest of the machine.
-    const std::function<void()> captures[3] = {
+    // The three captures and the cjpeg reference take turns, each starting the
+    // round in turn, so that they meet the same load from the rest of the
+    // machine.
+    const std::function<void()> captures[4] = {
         [&] { capture.add(timeIt([&] { fnCapture(0, jpg); })); },
         [&] { capturePdf.add(timeIt([&] { fnCapture(0, pdf); })); },
         // The capture window's PDF: a JPEG capture, then the PDF library.
@@ -182,10 +183,16 @@ void jpegFigures(const QString& dir)
                 MakePDF(pdf);
             }));
         },
+        [&] {
+            const ChildRun run =
+                runChild({"cjpeg", "-quality", "92", "-outfile", dir + "/cjpeg.jpg", ppm});
+            if (run.ok)
+                cjpeg.add({run.wallMs, run.cpuSeconds * 1000});
+        },
     };
     for (int i = 0; i < kRuns; ++i)
-        for (int k = 0; k < 3; ++k)
-            captures[(i + k) % 3]();
+        for (int k = 0; k < 4; ++k)
+            captures[(i + k) % 4]();
     repeat(kRuns, [&] { encodeRgb.add(timeIt([&] { ImageWriter::encodeJpeg(presented); })); });
     repeat(kRuns, [&] {
         encodeBgr.add(timeIt([&] {
@@ -195,12 +202,6 @@ void jpegFigures(const QString& dir)
             writer.setQuality(ImageWriter::kJpegQuality);
             writer.write(presented); // BGR888 as the camera delivers it
         }));
-    });
-    repeat(kRuns, [&] {
-        const ChildRun run =
-            runChild({"cjpeg", "-quality", "92", "-outfile", dir + "/cjpeg.jpg", ppm});
-        if (run.ok)
-            cjpeg.add({run.wallMs, run.cpuSeconds * 1000});
     });
     // What the preview's outline costs each time it is refreshed.
     repeat(kRuns, [&] {

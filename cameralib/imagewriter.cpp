@@ -1,5 +1,6 @@
 #include "cameralib/imagewriter.h"
 
+#include "cameralib/jpegerror.h"
 #include "cameralib/magickcodec.h"
 #include "image2pdf/image2pdf.h"
 
@@ -8,9 +9,9 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
-#include <opencv2/imgproc.hpp>
-
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -26,6 +27,41 @@ QByteArray qtFormat(const QString& suffix)
     if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
         return "tiff";
     return {};
+}
+
+// Baseline JPEG with libjpeg's standard tables at the quality given, 4:2:0,
+// and the picture's resolution in the JFIF header, as Qt's writer makes it.
+// Into the buffer *bytes of *size bytes, or, when that is too small, into one
+// libjpeg mallocs in its place (also on failure): the caller frees that one.
+bool compressJpeg(const QImage& image, J_COLOR_SPACE space, int quality, unsigned char** bytes,
+                  unsigned long* size)
+{
+    jpeg_compress_struct info;
+    JpegError error;
+    info.err = error.install();
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, bytes, size);
+    info.image_width = JDIMENSION(image.width());
+    info.image_height = JDIMENSION(image.height());
+    info.input_components = 3;
+    info.in_color_space = space;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    info.density_unit = 1; // dots per inch
+    info.X_density = UINT16(std::clamp(qRound(image.dotsPerMeterX() * 0.0254), 1, 65535));
+    info.Y_density = UINT16(std::clamp(qRound(image.dotsPerMeterY() * 0.0254), 1, 65535));
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<uchar*>(image.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
 }
 
 QByteArray encodeWithQt(const QImage& image, const QByteArray& format, int quality, QString* error)
@@ -80,25 +116,32 @@ OutputResult ImageWriter::checkPath(const QString& path)
 
 QByteArray ImageWriter::encodeJpeg(const QImage& image, int quality)
 {
-    // libjpeg takes RGB rows as they are; any other layout costs a slow
-    // conversion pixel by pixel inside the writer. Camera pictures are BGR:
-    // OpenCV's vectorised swap costs a third of Qt's conversion.
-    QImage rgb;
+    // libjpeg-turbo reads camera pictures' BGR rows, and RGB ones, as they
+    // are: no converted copy of a 4K frame first.
+    QImage source = image;
+    J_COLOR_SPACE space = JCS_EXT_BGR;
     if (image.format() == QImage::Format_RGB888) {
-        rgb = image;
-    } else if (image.format() == QImage::Format_BGR888) {
-        rgb = QImage(image.size(), QImage::Format_RGB888);
-        if (rgb.isNull())
-            return {};
-        const cv::Mat from(image.height(), image.width(), CV_8UC3,
-                           const_cast<uchar*>(image.constBits()), size_t(image.bytesPerLine()));
-        cv::Mat to(rgb.height(), rgb.width(), CV_8UC3, rgb.bits(), size_t(rgb.bytesPerLine()));
-        cv::cvtColor(from, to, cv::COLOR_BGR2RGB);
-    } else {
-        rgb = image.convertToFormat(QImage::Format_RGB888);
+        space = JCS_RGB;
+    } else if (image.format() != QImage::Format_BGR888) {
+        source = image.convertToFormat(QImage::Format_RGB888);
+        space = JCS_RGB;
     }
-    QString ignored;
-    return encodeWithQt(rgb, "jpeg", quality, &ignored);
+    if (source.isNull())
+        return {};
+    // Written straight into the result, sized for a detailed page at high
+    // quality; libjpeg moves to a larger buffer of its own only beyond that.
+    QByteArray jpeg(qsizetype(source.width()) * source.height() / 2 + 65536, Qt::Uninitialized);
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(jpeg.data());
+    unsigned long size = static_cast<unsigned long>(jpeg.size());
+    const bool done = compressJpeg(source, space, quality, &bytes, &size);
+    const bool own = bytes == reinterpret_cast<unsigned char*>(jpeg.data());
+    if (done && own)
+        jpeg.truncate(qsizetype(size));
+    else if (done)
+        jpeg = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    if (!own)
+        std::free(bytes);
+    return done ? jpeg : QByteArray();
 }
 
 QByteArray ImageWriter::encode(const QImage& image, const QString& suffix, QString* error)
@@ -133,7 +176,8 @@ QByteArray ImageWriter::encode(const QImage& image, const QString& suffix, QStri
 OutputResult ImageWriter::writeFile(const QByteArray& bytes, const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a 4K photo goes to the kernel in one write, not hundreds.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return OutputResult::failure(
             QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     // commit() reports success even when the buffered bytes could not all be

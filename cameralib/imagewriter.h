@@ -7,9 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-// Picture files in the format named by the path's extension: jpg (quality 92),
-// bmp, tif and png through Qt's writers; tga, pcx, pgx and ras through
-// Magick++; pdf as one A4 page holding the JPEG. A file appears complete at
+// Picture files in the format named by the path's extension: jpg (quality 92)
+// through libjpeg-turbo; bmp, tif and png through Qt's writers; tga, pcx, pgx
+// and ras through Magick++; pdf as one A4 page holding the JPEG. A file appears complete at
 // its path or not at all: a reader waiting for it never sees half a file.
 class ImageWriter
 {

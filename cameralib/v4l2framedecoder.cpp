@@ -1,11 +1,8 @@
 #include "cameralib/v4l2framedecoder.h"
 
+#include "cameralib/jpegerror.h"
+
 #include <linux/videodev2.h>
-
-#include <csetjmp>
-#include <cstdio>
-
-#include <jpeglib.h>
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -38,19 +35,6 @@ AVPixelFormat avFormat(std::uint32_t pixelFormat)
     }
 }
 
-struct JpegError
-{
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-void jpegFail(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
-}
-
-void jpegQuiet(j_common_ptr, int) {}
-
 // Plain C control flow only between setjmp and the end: longjmp must not skip
 // a destructor.
 bool decodeJpegInto(const unsigned char* data, std::size_t size, unsigned char* out,
@@ -58,9 +42,7 @@ bool decodeJpegInto(const unsigned char* data, std::size_t size, unsigned char* 
 {
     jpeg_decompress_struct info;
     JpegError error;
-    info.err = jpeg_std_error(&error.base);
-    error.base.error_exit = jpegFail;
-    error.base.emit_message = jpegQuiet;
+    info.err = error.install();
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         return false;

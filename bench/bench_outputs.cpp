@@ -342,8 +342,9 @@ void recordingFigures(const QString& dir, int seconds, bool withVeryfast)
         QStringList reference;
     };
     const QStringList x264 = {
-        "-c:v",    "libx264", "-preset", "ultrafast", "-pix_fmt",
-        "yuv420p", "-g",      "60",      "-movflags", "frag_keyframe+empty_moov+default_base_moof"};
+        "-c:v", "libx264", "-preset",   "ultrafast",
+        "-qp",  "20",      "-pix_fmt",  "yuv420p",
+        "-g",   "60",      "-movflags", "frag_keyframe+empty_moov+default_base_moof"};
     const QStringList wmv2 = {"-c:v", "wmv2", "-q:v", "4", "-g", "60", "-pix_fmt", "yuv420p"};
     const std::vector<Case> cases = {
         {"mp4 (H.264 ultrafast)", "mp4", "rec.mp4", input + x264 + QStringList{dir + "/ref.mp4"}},

@@ -17,7 +17,7 @@ class VideoEncoder;
 
 // Records pictures into a video file on an encoder thread of its own:
 // .wmv and .asf as ASF with WMV2, .mp4 as fragmented MP4 with H.264
-// (libx264 ultrafast, yuv420p), so that a crash keeps every fragment
+// (libx264 ultrafast at a fixed quantiser, yuv420p), so that a crash keeps every fragment
 // written before it.
 //
 // Pictures come through a bounded queue: when the encoder falls behind,

@@ -11,6 +11,7 @@
 #include "views/qimageitem.h"
 #include "views/qimageviewwidget.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGraphicsScene>
 #include <QPointer>
@@ -145,10 +146,23 @@ void QCellItem::loadCamCapture()
 void QCellItem::setCamImage(const QPixmap& frame)
 {
     LiveFrameScaler scaler(frame);
-    setCamImage(scaler);
+    takeCamImage(scaler);
+    m_pView->viewport()->update();
 }
 
-void QCellItem::setCamImage(LiveFrameScaler& scaler)
+void QCellItem::takeCamImage(LiveFrameScaler& scaler)
+{
+    // A graphics scene repaints its views' window at once when it takes a
+    // change, so sixteen cells would paint and flush the window sixteen times
+    // a frame. The scene takes the new frame here without touching the viewport.
+    const QGraphicsView::ViewportUpdateMode mode = m_pView->viewportUpdateMode();
+    m_pView->setViewportUpdateMode(QGraphicsView::NoViewportUpdate);
+    showCamFrame(scaler);
+    QCoreApplication::sendPostedEvents(m_pScene, QEvent::MetaCall);
+    m_pView->setViewportUpdateMode(mode);
+}
+
+void QCellItem::showCamFrame(LiveFrameScaler& scaler)
 {
     const QPixmap& frame = scaler.frame();
     m_camFrame = frame;

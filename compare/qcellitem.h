@@ -33,9 +33,11 @@ public:
     // One live frame. Shown as it is (shared, not copied) where the cell shows
     // it at full size or larger, else scaled down to its size on screen.
     void setCamImage(const QPixmap& frame);
-    // The same, taking the scaled picture from `frame`, which the cells
-    // showing one frame share.
-    void setCamImage(LiveFrameScaler& frame);
+    // The same without the paint: the picture comes from `frame`, which the
+    // cells showing one frame share, and the caller marks view()->viewport()
+    // for repainting once every cell has taken the frame, so that all cells
+    // are painted in one pass.
+    void takeCamImage(LiveFrameScaler& frame);
     // false hides the seven buttons and keeps their (then empty) strip.
     void showToolbar(bool show);
 
@@ -68,6 +70,7 @@ protected:
 
 private:
     void showImageFile();
+    void showCamFrame(LiveFrameScaler& frame);
     // The size a live frame of `frame` pixels takes on screen as the item is
     // now placed, zoomed and turned; never larger than the frame.
     QSize livePictureSize(const QSize& frame) const;

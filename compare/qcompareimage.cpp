@@ -4,10 +4,12 @@
 #include "compare/comparelinks.h"
 #include "compare/liveframescaler.h"
 #include "compare/qcellitem.h"
+#include "compare/qcompview.h"
 #include "platform/shellopen.h"
 #include "ui_qcompareimage.h"
 #include "views/qimageviewwidget.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLayout>
 #include <QPixmap>
@@ -104,8 +106,13 @@ void QCompareImage::showCompare(int mode)
 
 void QCompareImage::updateCamImage(const QPixmap& frame, bool fit)
 {
+    // Frames handed on before this one reach the screen in every cell first:
+    // otherwise a pass forced by the first cell's scene below would show that
+    // cell a frame ahead of the others.
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
     // Cells of one size share one scaled copy of the frame.
     LiveFrameScaler scaler(frame);
+    QList<QCellItem*> taken;
     for (QCellItem* cell : std::as_const(m_listCells)) {
         if (!cell->m_bCam)
             continue;
@@ -117,9 +124,12 @@ void QCompareImage::updateCamImage(const QPixmap& frame, bool fit)
                 viewer->showFrame(frame, fit);
             }
         } else {
-            cell->setCamImage(scaler);
+            cell->takeCamImage(scaler);
+            taken.append(cell);
         }
     }
+    for (QCellItem* cell : std::as_const(taken))
+        cell->view()->viewport()->update();
 }
 
 void QCompareImage::resizeEvent(QResizeEvent* event)

@@ -41,6 +41,40 @@ void answerFileDialog(const QString& path)
     });
 }
 
+// Records, for each watched cell, in which paint pass of the window its
+// viewport was painted and the colour of the picture it showed then.
+class PaintPasses : public QObject
+{
+public:
+    explicit PaintPasses(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    void watch(QCellItem* cell)
+    {
+        m_cells.insert(cell->view()->viewport(), cell);
+        cell->view()->viewport()->installEventFilter(this);
+    }
+
+    int passes = 0;
+    QHash<QCellItem*, QList<int>> painted;
+    QHash<QCellItem*, QList<QColor>> shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::UpdateRequest) {
+            ++passes;
+        } else if (QCellItem* cell = m_cells.value(watched);
+                   cell && event->type() == QEvent::Paint) {
+            painted[cell].append(passes);
+            shown[cell].append(cell->imageItem()->pixmap().toImage().pixelColor(0, 0));
+        }
+        return false;
+    }
+
+private:
+    QObject* m_window;
+    QHash<QObject*, QCellItem*> m_cells;
+};
+
 } // namespace
 
 class TestQCompareImage : public QObject
@@ -59,6 +93,7 @@ private slots:
     void fullScreenCameraCellFeedsTheViewer();
     void cameraCellsShareOneScaledFrame_data();
     void cameraCellsShareOneScaledFrame();
+    void allCellsPaintAFrameInOnePass();
     void modeOne_data();
     void modeOne();
     void otherModesDoNothing();
@@ -300,6 +335,37 @@ void TestQCompareImage::cameraCellsShareOneScaledFrame()
             QVERIFY(painted.rect().contains(at));
             QCOMPARE(painted.pixelColor(at), QColor(colour));
         }
+    }
+}
+
+void TestQCompareImage::allCellsPaintAFrameInOnePass()
+{
+    button("pushButton16Cell")->click();
+    const QList<QCellItem*>& cells = m_window->cells();
+    for (QCellItem* cell : cells)
+        cell->m_bCam = true;
+    QTest::qWait(50);
+    PaintPasses passes(m_window.get());
+    for (QCellItem* cell : cells)
+        passes.watch(cell);
+
+    // The second frame comes before the event loop ran: the first still
+    // reaches the screen, in every cell at once.
+    QPixmap first(1280, 720);
+    first.fill(Qt::red);
+    m_window->updateCamImage(first, false);
+    QPixmap second(1280, 720);
+    second.fill(Qt::blue);
+    m_window->updateCamImage(second, false);
+    QTRY_COMPARE(passes.painted.size(), cells.size());
+    QTest::qWait(50);
+
+    const QList<int> expected = passes.painted.value(cells.first());
+    QCOMPARE(expected.size(), 2);
+    QVERIFY(expected.first() != expected.last());
+    for (QCellItem* cell : cells) {
+        QCOMPARE(passes.painted.value(cell), expected);
+        QCOMPARE(passes.shown.value(cell), QList<QColor>({QColor(Qt::red), QColor(Qt::blue)}));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 #include <functional>
 
@@ -22,6 +23,12 @@ struct CompareLinks
     std::function<QString()> imageFolder;
     // The launcher's full-screen image viewer; null without a launcher.
     std::function<QImageViewWidget*()> imageView;
+    // The presenter's newest camera frame while it is a whole frame (the one
+    // the cells got last), else null. A cell zooming while no frame comes
+    // scales it anew from this rather than keep a frame of its own: a whole
+    // 4K frame held by the cells kept one more of the presenter's picture
+    // buffers (33 MB) in use.
+    std::function<QPixmap()> liveFrame;
 };
 
 // The links over the program's presenter and launcher, g_pMainWidget and

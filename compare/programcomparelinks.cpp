@@ -15,5 +15,11 @@ CompareLinks programCompareLinks()
     links.imageView = []() -> QImageViewWidget* {
         return g_pVisualizer ? g_pVisualizer->m_pImageView.data() : nullptr;
     };
+    links.liveFrame = []() -> QPixmap {
+        if (!g_pMainWidget)
+            return {};
+        const QPixmap frame = g_pMainWidget->currentPixmap();
+        return frame.size() == g_pMainWidget->frameSize() ? frame : QPixmap();
+    };
     return links;
 }

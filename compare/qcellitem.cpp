@@ -87,7 +87,7 @@ QCellItem::~QCellItem()
 void QCellItem::showImageFile()
 {
     const QPixmap pixmap(m_strPath);
-    m_camFrame = QPixmap();
+    m_camFrameSize = QSize();
     // The picture's own size: a live frame before it may have been shown scaled.
     m_pItem->setPicture(pixmap, QSize());
     m_pItem->resetTransform();
@@ -165,7 +165,7 @@ void QCellItem::takeCamImage(LiveFrameScaler& scaler)
 void QCellItem::showCamFrame(LiveFrameScaler& scaler)
 {
     const QPixmap& frame = scaler.frame();
-    m_camFrame = frame;
+    m_camFrameSize = frame.size();
     if (m_bFitPending) {
         // The fit turns about the centre of the frame's geometry, so the item
         // takes it first; the picture at its fitted size follows below.
@@ -206,13 +206,16 @@ QSize QCellItem::livePictureSize(const QSize& frame) const
 
 void QCellItem::refreshLivePicture()
 {
-    if (m_camFrame.isNull())
+    if (m_camFrameSize.isEmpty() || !compareLinks().liveFrame)
         return;
-    const QSize size = livePictureSize(m_camFrame.size());
+    const QPixmap frame = compareLinks().liveFrame();
+    if (frame.size() != m_camFrameSize)
+        return;
+    const QSize size = livePictureSize(frame.size());
     if (size == m_pItem->pixmap().size())
         return;
-    LiveFrameScaler scaler(m_camFrame);
-    m_pItem->setPicture(scaler.picture(size), m_camFrame.size());
+    LiveFrameScaler scaler(frame);
+    m_pItem->setPicture(scaler.picture(size), frame.size());
 }
 
 void QCellItem::showToolbar(bool show)

@@ -85,7 +85,8 @@ private:
     QGraphicsScene* m_pScene = nullptr;
     QString m_strPath;
     // The last live frame at full size while the item shows it; null otherwise.
-    QPixmap m_camFrame;
+    // The size of the camera frame shown, empty when the cell shows none.
+    QSize m_camFrameSize;
     // Owned by the view's viewport; null unless frames are counted for bench/run.
     CompareBenchProbe* m_pBenchProbe = nullptr;
 };

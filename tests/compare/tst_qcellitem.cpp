@@ -318,6 +318,8 @@ void TestQCellItem::zoomScalesTheLastFrameAnew()
     button("pushButtonCam")->click();
     QPixmap frame(1280, 720);
     frame.fill(Qt::green);
+    // The presenter keeps the newest frame; the cell keeps none of its own.
+    compareLinks().liveFrame = [frame] { return frame; };
     m_cell->setCamImage(frame);
     const QSize fitted = item->pixmap().size();
     QVERIFY(fitted.width() < frame.width());

@@ -14,6 +14,7 @@
 #include "platform/shellopen.h"
 #include "platform/windowmessageserver.h"
 #include "presenter/qmainwidget.h"
+#include "resources/bundledpictures.h"
 #include "ui_divazudarozuizer.h"
 #include "views/qimageviewwidget.h"
 #include "views/qthumbwidget.h"
@@ -87,7 +88,8 @@ void setLockPictureSoon(QLabel* label)
     QTimer::singleShot(DelayMs, label, [label] {
         const QPointer<QLabel> target(label);
         QThreadPool::globalInstance()->start([target] {
-            const QImage locked(QStringLiteral(":/Resources/images/locked.png"));
+            const QImage locked =
+                BundledPictures::image(QStringLiteral(":/Resources/images/locked.png"));
             if (locked.isNull())
                 return;
             const QImage sign =
@@ -250,7 +252,7 @@ void DivazuDarozuizer::UpdateButtonImages()
     for (const ButtonPicture& picture : kButtons) {
         QPushButton* button = ui.get()->*picture.button;
         const char* file = m_nLanguage == 0 ? picture.chinese : picture.english;
-        button->setIcon(QIcon(folder + QLatin1String(file)));
+        button->setIcon(BundledPictures::icon(folder + QLatin1String(file)));
         button->setIconSize(iconSize);
         button->setFlat(true);
         button->setFixedSize(buttonSize);

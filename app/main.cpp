@@ -4,6 +4,7 @@
 #include "cameralib/mediacodecs.h"
 #include "platform/diagnosticlog.h"
 #include "platform/displayplatform.h"
+#include "platform/fontconfigwarmup.h"
 #include "platform/singleinstancelock.h"
 #include "resources/divazuresources.h"
 
@@ -27,10 +28,13 @@ int main(int argc, char* argv[])
         WriteLog("single-instance lock unavailable: %s", qPrintable(instance.errorString()));
     }
 
+    // The camera is what the presenter waits for longest: whatever can be got
+    // ready ahead is, on another core, while Qt starts and the windows are
+    // built; what needs the fonts once the application object is there.
+    fnPrepareCameras();
+    const FontConfigWarmUp fonts;
     preferXcbUnderWayland();
     QApplication app(argc, argv);
-    // The camera is what the presenter waits for longest: whatever can be got
-    // ready ahead is, on another core, while the windows are built.
     fnPrepareCameras();
     divazuInitResources();
 

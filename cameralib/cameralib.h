@@ -65,7 +65,8 @@ bool fnInit();
 void fnUninit();
 // Optional, before fnInit: starts in the background the slow part of opening
 // the main head (the generated desk of a virtual camera), so that it overlaps
-// the set-up of the windows. Needs the QGuiApplication.
+// the set-up of the windows. Called before the QGuiApplication exists, starts
+// what needs no fonts; called again once it does, the rest.
 void fnPrepareCameras();
 
 int fnGetCameraCount();

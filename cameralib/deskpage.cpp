@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -378,10 +379,23 @@ QRect DeskPage::clockRect(const QSize& size)
 
 QImage DeskPage::render(const QSize& size)
 {
+    return layPage(woodenDesk(size));
+}
+
+QImage DeskPage::woodenDesk(const QSize& size)
+{
     QImage canvas(size, QImage::Format_BGR888);
-    if (canvas.isNull())
+    if (!canvas.isNull())
+        paintWood(&canvas);
+    return canvas;
+}
+
+QImage DeskPage::layPage(QImage desk)
+{
+    if (desk.isNull())
         return QImage();
-    paintWood(&canvas);
+    QImage canvas = std::move(desk);
+    const QSize size = canvas.size();
     drawTurnedPage(&canvas, pageRect(size));
     {
         QPainter p(&canvas);

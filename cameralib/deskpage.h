@@ -9,7 +9,7 @@
 // The generated desk of a virtual camera: a printed page lying on a wooden
 // desk, with Chinese and English text lines, a QR code, an EAN-13 bar code, a
 // red eraser beside the page and a desk clock whose display changes with
-// every frame. Needs a QGuiApplication (fonts).
+// every frame. All but the bare desk needs a QGuiApplication (fonts).
 class DeskPage
 {
 public:
@@ -19,8 +19,14 @@ public:
     // The lines printed on the page, in order.
     static QStringList textLines();
 
-    // Everything but the clock's display, Format_BGR888.
+    // Everything but the clock's display, Format_BGR888:
+    // layPage(woodenDesk(size)).
     static QImage render(const QSize& size);
+    // The bare desk: needs no QGuiApplication, so it can be drawn while the
+    // application starts.
+    static QImage woodenDesk(const QSize& size);
+    // Lays the page, the eraser and the clock's case on a woodenDesk().
+    static QImage layPage(QImage desk);
     // The area that drawClock() changes.
     static QRect clockRect(const QSize& size);
     // Paints the clock's display for time and frame number into frame, a

@@ -23,12 +23,29 @@ DeskPageCache& DeskPageCache::instance()
 
 void DeskPageCache::prepare(const QSize& size)
 {
-    if (size.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (size.isEmpty())
         return;
+    const Key key(size.width(), size.height());
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_pages.count({size.width(), size.height()}))
+    if (m_pages.count(key))
         return;
-    enqueue(size, false);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        enqueue(size, false);
+        return;
+    }
+    if (m_desks.count(key))
+        return;
+    m_desks[key] = Desk();
+    // Needs nothing but memory: it never waits, so a page waiting for it on
+    // another thread of the pool cannot hold it up.
+    QThreadPool::globalInstance()->start([this, size, key] {
+        QImage desk = DeskPage::woodenDesk(size);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Desk& entry = m_desks[key];
+        entry.image = std::move(desk);
+        entry.drawn = true;
+        m_changed.notify_all();
+    });
 }
 
 QImage DeskPageCache::page(const QSize& size)
@@ -98,8 +115,9 @@ void DeskPageCache::drawQueued()
     while (!m_queue.empty()) {
         const QSize size = m_queue.front();
         m_queue.pop_front();
+        QImage desk = takeDesk(size, lock);
         lock.unlock();
-        QImage page = DeskPage::render(size);
+        QImage page = desk.isNull() ? DeskPage::render(size) : DeskPage::layPage(std::move(desk));
         lock.lock();
         Entry& entry = m_pages[{size.width(), size.height()}];
         entry.page = std::move(page);
@@ -108,4 +126,15 @@ void DeskPageCache::drawQueued()
     }
     m_drawing = false;
     m_changed.notify_all();
+}
+
+QImage DeskPageCache::takeDesk(const QSize& size, std::unique_lock<std::mutex>& lock)
+{
+    const Key key(size.width(), size.height());
+    if (!m_desks.count(key))
+        return QImage();
+    m_changed.wait(lock, [this, &key] { return m_desks[key].drawn; });
+    QImage desk = std::move(m_desks[key].image);
+    m_desks.erase(key);
+    return desk;
 }

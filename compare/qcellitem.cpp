@@ -7,6 +7,7 @@
 #include "compare/liveframescaler.h"
 #include "compare/qcompview.h"
 #include "platform/diagnosticlog.h"
+#include "resources/bundledpictures.h"
 #include "ui_qcellitem.h"
 #include "views/qimageitem.h"
 #include "views/qimageviewwidget.h"
@@ -43,7 +44,7 @@ QCellItem::QCellItem(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
         {ui->pushButtonFullSrn, ":/Resources/images/fullsrn.png"},
     };
     for (const auto& b : buttons) {
-        b.button->setIcon(QIcon(QPixmap(QLatin1String(b.icon))));
+        b.button->setIcon(BundledPictures::icon(QLatin1String(b.icon)));
         b.button->setIconSize(kButtonSize);
         b.button->setFlat(true);
         b.button->setFixedSize(kButtonSize);

@@ -6,6 +6,7 @@
 #include "compare/qcellitem.h"
 #include "compare/qcompview.h"
 #include "platform/shellopen.h"
+#include "resources/bundledpictures.h"
 #include "ui_qcompareimage.h"
 #include "views/qimageviewwidget.h"
 
@@ -39,7 +40,7 @@ QCompareImage::QCompareImage(QWidget* parent)
         {ui->pushButton16Cell, ":/Resources/images/16cell.png", &QCompareImage::on16cell},
     };
     for (const auto& c : counts) {
-        c.button->setIcon(QIcon(QPixmap(QLatin1String(c.icon))));
+        c.button->setIcon(BundledPictures::icon(QLatin1String(c.icon)));
         c.button->setIconSize(kButtonSize);
         c.button->setFlat(true);
         c.button->setFixedSize(kButtonSize);

@@ -4,6 +4,7 @@
 
 #include "cameralib/cameralib.h"
 #include "presenter/opticalzoomcontrol.h"
+#include "resources/bundledpictures.h"
 
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -18,7 +19,7 @@ constexpr int FallbackMax = 10;
 void setupZoomButton(QPushButton* button, const char* icon, const char* tooltip)
 {
     button->setFlat(true);
-    button->setIcon(QIcon(QStringLiteral(":/Resources/images/") + QLatin1String(icon)));
+    button->setIcon(BundledPictures::icon(QStringLiteral(":/Resources/images/") + QLatin1String(icon)));
     button->setIconSize(QSize(24, 24));
     button->setFixedSize(26, 26);
     button->setText(QString());

@@ -24,6 +24,7 @@
 #include "presenter/presenterphoto.h"
 #include "presenter/qfocuswidget.h"
 #include "presenter/qmaskpanel.h"
+#include "resources/bundledpictures.h"
 #include "settings/qsettingdlg.h"
 #include "snapshot/qsnapwidget.h"
 #include "views/compositor.h"
@@ -154,7 +155,7 @@ constexpr ToolButton ToolButtons[ToolbarGeometry::ButtonCount] = {
 
 QIcon toolIcon(const char* file)
 {
-    return QIcon(QStringLiteral(":/Resources/images/") + QLatin1String(file));
+    return BundledPictures::icon(QStringLiteral(":/Resources/images/") + QLatin1String(file));
 }
 
 } // namespace
@@ -208,7 +209,7 @@ QMainWidget::QMainWidget(QWidget* parent) : QWidget(parent), ui(std::make_unique
     openCameras(rotateText);
 
     m_nTimerId = startTimer(ZoomTimerMs);
-    setWindowIcon(QIcon(programDirectory() + QStringLiteral("res/logo.png")));
+    setWindowIcon(BundledPictures::icon(programDirectory() + QStringLiteral("res/logo.png")));
     connectToolbar();
     listenForMessages();
 }
@@ -316,15 +317,6 @@ void QMainWidget::buildScene()
         };
     }
 
-    m_pZoomLabel = new QGraphicsTextItem();
-    m_pZoomLabel->setDefaultTextColor(QColor(200, 28, 32));
-    QFont font(QStringLiteral("黑体"), 30);
-    font.setWeight(QFont::Light);
-    m_pZoomLabel->setFont(font);
-    m_pZoomLabel->setZValue(1);
-    m_pZoomLabel->hide();
-    m_pScene->addItem(m_pZoomLabel);
-
     ViewLinks& links = viewLinks();
     links.presenter = [] { return static_cast<QWidget*>(g_pMainWidget); };
     links.thumbWidget = []() -> QThumbWidget* {
@@ -424,7 +416,8 @@ void QMainWidget::resizeEvent(QResizeEvent* event)
     const QRect area = ui->widget->rect();
     m_pScene->setSceneRect(area);
     m_pVideoView->resize(area.size());
-    m_pZoomLabel->setPos(area.width() / 2 - 80, area.height() / 2 - 20);
+    if (m_pZoomLabel)
+        placeZoomLabel();
     layoutToolbar();
     // A top-level window takes its new size when the window system says so,
     // which can be after the operation that asked for it placed the picture.
@@ -483,28 +476,53 @@ void QMainWidget::timerEvent(QTimerEvent* event)
         return;
     }
     if (m_nZoomCountdown > 0) {
-        m_pZoomLabel->show();
+        zoomLabel()->show();
         --m_nZoomCountdown;
-    } else {
+    } else if (m_pZoomLabel) {
         m_pZoomLabel->hide();
     }
 }
 
 void QMainWidget::ShowZoomLabel(float scale)
 {
-    m_pZoomLabel->setPlainText(::zoomLabelText(scale));
-    m_pZoomLabel->show();
+    QGraphicsTextItem* label = zoomLabel();
+    label->setPlainText(::zoomLabelText(scale));
+    label->show();
     m_nZoomCountdown = ZoomLabelTicks;
 }
 
 QString QMainWidget::zoomLabelText() const
 {
-    return m_pZoomLabel->toPlainText();
+    return m_pZoomLabel ? m_pZoomLabel->toPlainText() : QString();
 }
 
 bool QMainWidget::isZoomLabelVisible() const
 {
-    return m_pZoomLabel->isVisible();
+    return m_pZoomLabel && m_pZoomLabel->isVisible();
+}
+
+QGraphicsTextItem* QMainWidget::zoomLabel()
+{
+    // Made when first shown: laying out its text is the first use of its font,
+    // which the start of the program need not wait for.
+    if (!m_pZoomLabel) {
+        m_pZoomLabel = new QGraphicsTextItem();
+        m_pZoomLabel->setDefaultTextColor(QColor(200, 28, 32));
+        QFont font(QStringLiteral("黑体"), 30);
+        font.setWeight(QFont::Light);
+        m_pZoomLabel->setFont(font);
+        m_pZoomLabel->setZValue(1);
+        m_pZoomLabel->hide();
+        m_pScene->addItem(m_pZoomLabel);
+        placeZoomLabel();
+    }
+    return m_pZoomLabel;
+}
+
+void QMainWidget::placeZoomLabel()
+{
+    const QRect area = ui->widget->rect();
+    m_pZoomLabel->setPos(area.width() / 2 - 80, area.height() / 2 - 20);
 }
 
 // --- Frames -----------------------------------------------------------------

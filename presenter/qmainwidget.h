@@ -148,6 +148,8 @@ protected:
 
 private:
     void buildScene();
+    QGraphicsTextItem* zoomLabel();
+    void placeZoomLabel();
     void openCameras(const QString& rotateText);
     void connectToolbar();
     void layoutToolbar();
@@ -172,6 +174,7 @@ private:
 
     QGraphicsScene* m_pScene = nullptr;
     QImageItem* m_pImageItem = nullptr;
+    // Made by zoomLabel() when first needed.
     QGraphicsTextItem* m_pZoomLabel = nullptr;
     QVideoView* m_pVideoView = nullptr;
     QPointer<QBottomLayer> m_pBottomLayer;

@@ -3,6 +3,7 @@
 #include "compare/comparegeometry.h"
 #include "compare/qcellitem.h"
 #include "compare/qcompview.h"
+#include "resources/bundledpictures.h"
 #include "ui_qimageviewwidget.h"
 #include "views/qimageitem.h"
 
@@ -21,7 +22,7 @@ QImageViewWidget::QImageViewWidget(QWidget* parent)
     m_pScene->addItem(m_pItem);
     // Pressing the return icon hides its companion, the viewer.
     m_pReturnItem = new QImageItem(this);
-    m_pReturnItem->setPixmap(QPixmap(QStringLiteral(":/Resources/images/ret2.png")));
+    m_pReturnItem->setPixmap(BundledPictures::pixmap(QStringLiteral(":/Resources/images/ret2.png")));
     m_pScene->addItem(m_pReturnItem);
     m_pItem->setTransformationMode(Qt::SmoothTransformation);
     m_pScene->setItemIndexMethod(QGraphicsScene::NoIndex);

@@ -1,13 +1,23 @@
 // The shared desk pages: a page asked for early or late, from one thread or
-// several, is the page of that size, drawn once.
+// several, before the application exists or after, is the page of that size,
+// drawn once.
 
 #include "cameralib/deskpage.h"
 #include "cameralib/deskpagecache.h"
 
+#include <QGuiApplication>
 #include <QTest>
 
 #include <thread>
 #include <vector>
+
+namespace {
+
+// Asked for in main() before the application exists: only its bare desk can
+// be drawn then.
+const QSize EarlySize(310, 230);
+
+} // namespace
 
 class TstDeskPageCache : public QObject
 {
@@ -18,6 +28,7 @@ private slots:
     void pageOfEverySize();
     void preparedPagesAreShared();
     void manyThreadsAskAtOnce();
+    void pageOnTheDeskDrawnBeforeTheApplication();
 };
 
 // Every row uses sizes of its own: the cache lives as long as the process.
@@ -77,5 +88,20 @@ void TstDeskPageCache::manyThreadsAskAtOnce()
     QCOMPARE(pages[0].constBits(), pages[2].constBits());
 }
 
-QTEST_MAIN(TstDeskPageCache)
+void TstDeskPageCache::pageOnTheDeskDrawnBeforeTheApplication()
+{
+    DeskPageCache::instance().prepare(EarlySize);
+    const QImage page = DeskPageCache::instance().page(EarlySize);
+    QCOMPARE(page.size(), EarlySize);
+    QVERIFY(page == DeskPage::render(EarlySize));
+}
+
+int main(int argc, char* argv[])
+{
+    DeskPageCache::instance().prepare(EarlySize);
+    QGuiApplication app(argc, argv);
+    TstDeskPageCache test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_deskpagecache.moc"

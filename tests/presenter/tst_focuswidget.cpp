@@ -6,6 +6,7 @@
 #include "presenter/opticalzoomcontrol.h"
 #include "presenter/qfocuswidget.h"
 #include "presenter/qmainwidget.h"
+#include "resources/divazuresources.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -55,6 +56,7 @@ class TestFocusWidget : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { divazuInitResources(); }
     void form();
     void shown_data();
     void shown();

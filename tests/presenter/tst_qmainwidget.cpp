@@ -6,6 +6,7 @@
 #include "platform/privateprofile.h"
 #include "presenter/presenterphoto.h"
 #include "presenter/qmainwidget.h"
+#include "resources/divazuresources.h"
 #include "views/qimageitem.h"
 #include "views/qvideoview.h"
 
@@ -113,6 +114,7 @@ private:
 
 void TestQMainWidget::initTestCase()
 {
+    divazuInitResources();
     QVERIFY(m_home.isValid());
     qputenv("HOME", m_home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());

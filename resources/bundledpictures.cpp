@@ -5,6 +5,9 @@
 
 QImage BundledPictures::image(const QString& path)
 {
+    // A reader told the format takes a missing file for bad data, and warns.
+    if (!QFileInfo::exists(path))
+        return QImage();
     const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
     if (!format.isEmpty()) {
         QImageReader reader(path, format);

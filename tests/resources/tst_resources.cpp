@@ -1,3 +1,4 @@
+#include "resources/bundledpictures.h"
 #include "resources/divazuresources.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -66,6 +68,20 @@ class DerivedButton : public QPushButton
     Q_OBJECT
 };
 
+// The image-format plugins mapped into this process.
+QStringList loadedImagePlugins()
+{
+    QFile maps("/proc/self/maps");
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QStringList plugins;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (line.contains("/imageformats/"))
+            plugins << QString::fromLocal8Bit(line.mid(line.lastIndexOf(' ') + 1));
+    plugins.removeDuplicates();
+    return plugins;
+}
+
 QStringList g_warnings;
 
 void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
@@ -83,6 +99,11 @@ class TestResources : public QObject
 private slots:
     void initTestCase() { divazuInitResources(); }
 
+    // First: what it checks is what no earlier test may have loaded.
+    void bundledPicturesLoadNoImagePlugin();
+    void bundledPictureWhateverItsName_data();
+    void bundledPictureWhateverItsName();
+
     void pictureHasItsSize_data();
     void pictureHasItsSize();
     void bundleListsNothingElse();
@@ -90,6 +111,41 @@ private slots:
     void styleSheetHoldsTheRules();
     void styleSheetAppliesWithoutWarnings();
 };
+
+void TestResources::bundledPicturesLoadNoImagePlugin()
+{
+    QVERIFY(loadedImagePlugins().isEmpty());
+    QCOMPARE(BundledPictures::image(":/Resources/images/add.png").size(), QSize(64, 64));
+    QCOMPARE(BundledPictures::icon(":/Resources/images/compare.png").availableSizes(),
+             QList<QSize>{QSize(91, 51)});
+    QVERIFY2(loadedImagePlugins().isEmpty(), qPrintable(loadedImagePlugins().join(", ")));
+}
+
+void TestResources::bundledPictureWhateverItsName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("png") << "add.png" << true;
+    QTest::newRow("a png named jpg") << "add.jpg" << true;
+    QTest::newRow("no suffix") << "add" << true;
+    QTest::newRow("missing") << "" << false;
+}
+
+// A picture is read whatever its name says; a missing one gives nothing, not
+// an icon that paints nothing.
+void TestResources::bundledPictureWhateverItsName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(name.isEmpty() ? "missing.png" : name);
+    if (!name.isEmpty())
+        QVERIFY(QFile::copy(":/Resources/images/add.png", path));
+    QCOMPARE(BundledPictures::image(path).size(), read ? QSize(64, 64) : QSize(0, 0));
+    QCOMPARE(BundledPictures::pixmap(path).isNull(), !read);
+    QCOMPARE(BundledPictures::icon(path).isNull(), !read);
+}
 
 void TestResources::pictureHasItsSize_data()
 {

@@ -18,6 +18,8 @@ PACKAGES=(
   tesseract-ocr tesseract-ocr-chi-sim fonts-noto-cjk
   # tests: display, screenshots and file checks
   xvfb xauth x11-utils imagemagick poppler-utils ffmpeg qrencode barcode libjpeg-turbo-progs xdotool
+  # the bar codes GNU barcode draws as SVG name Helvetica, which ImageMagick finds here
+  fonts-urw-base35
 )
 
 missing=()

@@ -53,10 +53,10 @@ public:
     // True while the camera streams (opened and not unplugged).
     bool isOpen() const;
 
-    // Thread-safe. A copy of the newest camera frame, top-down
-    // Format_BGR888, before mirror, black-and-white and every other part of
-    // the picture state. Null before the first frame; the last frame stays
-    // after a stop.
+    // Thread-safe. The newest camera frame, top-down Format_BGR888, before
+    // mirror, black-and-white and every other part of the picture state: a
+    // shallow copy, whose pixels nothing changes. Null before the first
+    // frame; the last frame stays after a stop.
     QImage latestFrame() const;
     // Thread-safe. Size of latestFrame() (empty before the first frame).
     QSize frameSize() const;

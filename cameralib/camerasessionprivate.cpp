@@ -378,11 +378,12 @@ std::size_t CameraSessionPrivate::callbackBufferBytes()
 
 QImage CameraSessionPrivate::latestFrame() const
 {
-    // A buffer of the caller's own, copied under the lock. Sharing the
-    // capture thread's buffer would be as safe, but its count of holders
-    // lives inside Qt where ThreadSanitizer cannot follow it.
+    // Shared with the capture thread, not copied: a frame's pixels never
+    // change once delivered (writing to the image copies it first), and a
+    // 4K copy would cost a photo a third of its time. Its last holder may let
+    // go of it on any thread.
     std::lock_guard<std::mutex> lock(m_frameMutex);
-    return m_latest.copy();
+    return m_latest;
 }
 
 QSize CameraSessionPrivate::frameSize() const

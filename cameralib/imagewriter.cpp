@@ -160,7 +160,7 @@ QByteArray ImageWriter::encode(const QImage& image, const QString& suffix, QStri
     if (s == QLatin1String("pdf")) {
         Image2Pdf doc;
         QByteArray pdf;
-        PdfResult result = doc.addJpeg(encodeJpeg(image));
+        PdfResult result = doc.addEncodedJpeg(encodeJpeg(image), image.size());
         if (result)
             result = doc.render(&pdf);
         if (!result)
@@ -198,8 +198,18 @@ OutputResult ImageWriter::write(const QImage& image, const QString& path)
     const OutputResult checked = checkPath(path);
     if (!checked)
         return checked;
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 && !image.isNull()) {
+        // The PDF library writes the file itself, without a copy of the whole
+        // document in memory first.
+        Image2Pdf doc;
+        PdfResult result = doc.addEncodedJpeg(encodeJpeg(image), image.size());
+        if (result)
+            result = doc.makePdf(path);
+        return result ? OutputResult::success() : OutputResult::failure(result.error);
+    }
     QString error;
-    const QByteArray bytes = encode(image, QFileInfo(path).suffix(), &error);
+    const QByteArray bytes = encode(image, suffix, &error);
     if (bytes.isEmpty())
         return OutputResult::failure(error.isEmpty() ? QStringLiteral("cannot encode picture")
                                                      : error);

@@ -2,13 +2,24 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMutex>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <hpdf.h>
 
-#include <memory>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+struct HaruError
+{
+    HPDF_STATUS code = HPDF_OK;
+    HPDF_STATUS detail = 0;
+};
 
 namespace {
 
@@ -16,12 +27,6 @@ namespace {
 constexpr double kA4Short = 595.276;
 constexpr double kA4Long = 841.89;
 constexpr double kMargin = 10.0 / 25.4 * 72.0;
-
-struct HaruError
-{
-    HPDF_STATUS code = HPDF_OK;
-    HPDF_STATUS detail = 0;
-};
 
 void onHaruError(HPDF_STATUS code, HPDF_STATUS detail, void* userData)
 {
@@ -62,8 +67,18 @@ PdfResult Image2Pdf::addJpeg(const QByteArray& jpeg)
     buffer.open(QIODevice::ReadOnly);
     // Only the header is read: the page keeps the JPEG data untouched.
     QImageReader reader(&buffer, "jpeg");
+    // Straight to the JPEG reader, without asking every image plugin first.
+    reader.setAutoDetectImageFormat(false);
     const QSize size = reader.canRead() ? reader.size() : QSize();
     if (!size.isValid() || size.isEmpty())
+        return PdfResult::failure(QStringLiteral("not a JPEG picture"));
+    m_pages.push_back({jpeg, size});
+    return PdfResult::success();
+}
+
+PdfResult Image2Pdf::addEncodedJpeg(const QByteArray& jpeg, const QSize& size)
+{
+    if (jpeg.isEmpty() || !size.isValid() || size.isEmpty())
         return PdfResult::failure(QStringLiteral("not a JPEG picture"));
     m_pages.push_back({jpeg, size});
     return PdfResult::success();
@@ -74,28 +89,26 @@ void Image2Pdf::clear()
     m_pages.clear();
 }
 
-PdfResult Image2Pdf::render(QByteArray* pdf) const
+PdfResult Image2Pdf::build(Document* doc, HaruError* error) const
 {
     if (m_pages.empty())
         return PdfResult::failure(QStringLiteral("no pages to write"));
-
-    HaruError error;
-    std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, decltype(&HPDF_Free)> doc(
-        HPDF_New(onHaruError, &error), &HPDF_Free);
-    if (!doc)
+    doc->reset(HPDF_New(onHaruError, error));
+    if (!*doc)
         return PdfResult::failure(QStringLiteral("PDF library cannot start"));
+    const HaruError& failed = *error;
 
     for (const Page& page : m_pages) {
         const HPDF_Image image = HPDF_LoadJpegImageFromMem(
-            doc.get(), reinterpret_cast<const HPDF_BYTE*>(page.jpeg.constData()),
+            doc->get(), reinterpret_cast<const HPDF_BYTE*>(page.jpeg.constData()),
             HPDF_UINT(page.jpeg.size()));
         if (!image)
-            return PdfResult::failure(haruMessage(error, "reading a JPEG page"));
+            return PdfResult::failure(haruMessage(failed, "reading a JPEG page"));
 
         const bool landscape = page.size.width() > page.size.height();
-        const HPDF_Page pdfPage = HPDF_AddPage(doc.get());
+        const HPDF_Page pdfPage = HPDF_AddPage(doc->get());
         if (!pdfPage)
-            return PdfResult::failure(haruMessage(error, "adding a page"));
+            return PdfResult::failure(haruMessage(failed, "adding a page"));
         HPDF_Page_SetSize(pdfPage, HPDF_PAGE_SIZE_A4,
                           landscape ? HPDF_PAGE_LANDSCAPE : HPDF_PAGE_PORTRAIT);
         const double pageWidth = landscape ? kA4Long : kA4Short;
@@ -108,10 +121,18 @@ PdfResult Image2Pdf::render(QByteArray* pdf) const
         HPDF_Page_DrawImage(pdfPage, image, HPDF_REAL((pageWidth - width) / 2),
                             HPDF_REAL((pageHeight - height) / 2), HPDF_REAL(width),
                             HPDF_REAL(height));
-        if (error.code != HPDF_OK)
-            return PdfResult::failure(haruMessage(error, "placing a page"));
+        if (failed.code != HPDF_OK)
+            return PdfResult::failure(haruMessage(failed, "placing a page"));
     }
+    return PdfResult::success();
+}
 
+PdfResult Image2Pdf::render(QByteArray* pdf) const
+{
+    Document doc(nullptr, &HPDF_Free);
+    HaruError error;
+    if (const PdfResult built = build(&doc, &error); !built)
+        return built;
     if (HPDF_SaveToStream(doc.get()) != HPDF_OK)
         return PdfResult::failure(haruMessage(error, "writing the document"));
     QByteArray bytes(qsizetype(HPDF_GetStreamSize(doc.get())), Qt::Uninitialized);
@@ -127,24 +148,42 @@ PdfResult Image2Pdf::render(QByteArray* pdf) const
 
 PdfResult Image2Pdf::makePdf(const QString& pdfPath) const
 {
-    QByteArray pdf;
-    const PdfResult rendered = render(&pdf);
-    if (!rendered)
-        return rendered;
-    QSaveFile file(pdfPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return PdfResult::failure(
-            QStringLiteral("cannot write %1: %2").arg(pdfPath, file.errorString()));
-    // commit() reports success even when the buffered bytes could not all be
-    // written (a full disk leaves a cut PDF), so the flush is checked first.
-    if (file.write(pdf) != pdf.size() || !file.flush()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
+    Document doc(nullptr, &HPDF_Free);
+    HaruError error;
+    if (const PdfResult built = build(&doc, &error); !built)
+        return built;
+    const auto cannotWrite = [&pdfPath](const QString& why) {
         return PdfResult::failure(QStringLiteral("cannot write %1: %2").arg(pdfPath, why));
-    }
-    if (!file.commit())
-        return PdfResult::failure(
-            QStringLiteral("cannot write %1: %2").arg(pdfPath, file.errorString()));
+    };
+    // Written by the library straight into a file beside the PDF, which
+    // takes the PDF's name once complete: the library's own copy of a whole
+    // document in memory goes byte by byte, and a 4K page is megabytes.
+    QTemporaryFile part(pdfPath + QStringLiteral(".XXXXXX"));
+    if (!part.open())
+        return cannotWrite(part.errorString());
+    const QByteArray partPath = QFile::encodeName(part.fileName());
+    if (HPDF_SaveToFile(doc.get(), partPath.constData()) != HPDF_OK)
+        return cannotWrite(haruMessage(error, "writing the document"));
+    // The library closes its file without asking whether the last buffered
+    // bytes got out (a full disk): the file must end as every PDF does.
+    const QByteArray end("%%EOF");
+    if (!part.seek(std::max<qint64>(0, part.size() - end.size() - 2)) ||
+        !part.read(end.size() + 2).contains(end))
+        return cannotWrite(QStringLiteral("the document was cut short"));
+    // A temporary file is the owner's alone; the PDF gets the permissions of
+    // the file it replaces, or those a new file gets.
+    const QFileDevice::Permissions permissions =
+        QFileInfo::exists(pdfPath)
+            ? QFile::permissions(pdfPath)
+            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!part.setPermissions(permissions))
+        return cannotWrite(part.errorString());
+    if (::fsync(part.handle()) != 0)
+        return cannotWrite(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::rename(partPath.constData(), QFile::encodeName(pdfPath).constData()) != 0)
+        return cannotWrite(QString::fromLocal8Bit(std::strerror(errno)));
+    part.setAutoRemove(false);
     return PdfResult::success();
 }
 

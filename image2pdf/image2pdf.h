@@ -6,6 +6,11 @@
 #include <QSize>
 #include <QString>
 
+struct _HPDF_Doc_Rec;
+// The PDF library's first error while it makes a document.
+struct HaruError;
+
+#include <memory>
 #include <vector>
 
 // A PDF of JPEG pages: one picture per A4 page, portrait or landscape to
@@ -17,6 +22,9 @@ public:
     // Reads the whole file now, so it may be deleted right after.
     PdfResult addImage(const QString& jpegPath);
     PdfResult addJpeg(const QByteArray& jpeg);
+    // A JPEG the caller has just encoded from a picture of size: its header
+    // is not read again.
+    PdfResult addEncodedJpeg(const QByteArray& jpeg, const QSize& size);
     void clear();
     int pageCount() const { return int(m_pages.size()); }
 
@@ -31,6 +39,10 @@ private:
         QByteArray jpeg;
         QSize size;
     };
+    using Document = std::unique_ptr<_HPDF_Doc_Rec, void (*)(_HPDF_Doc_Rec*)>;
+    // The document with every page, its errors reported into error.
+    PdfResult build(Document* doc, HaruError* error) const;
+
     std::vector<Page> m_pages;
 };
 

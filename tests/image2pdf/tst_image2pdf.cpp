@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 QByteArray makeJpeg(const QSize& size)
@@ -70,6 +73,8 @@ private slots:
     void refusals_data();
     void refusals();
     void failedWriteLeavesNoFile();
+    void fullDiskLeavesNoFile_data();
+    void fullDiskLeavesNoFile();
 };
 
 void TstImage2Pdf::pageFitsPicture_data()
@@ -102,6 +107,8 @@ void TstImage2Pdf::pageFitsPicture()
     const PdfResult made = doc.makePdf(pdfPath);
     QVERIFY2(made.ok, qPrintable(made.error));
     QCOMPARE(filesIn(dir.path()), QStringList{"out.pdf"}); // and no temporary file
+    // Readable by others, as a new file is, not the owner's alone.
+    QVERIFY(QFile::permissions(dir.filePath("out.pdf")) & QFileDevice::ReadOther);
 
     QFile file(pdfPath);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -248,6 +255,43 @@ void TstImage2Pdf::failedWriteLeavesNoFile()
     const PdfResult tooLong = doc.makePdf(dir.filePath(QString(300, 'n') + ".pdf"));
     QVERIFY(!tooLong.ok);
     QVERIFY(filesIn(dir.path()).isEmpty());
+}
+
+void TstImage2Pdf::fullDiskLeavesNoFile_data()
+{
+    QTest::addColumn<QSize>("pictureSize");
+    // Small: the whole document waits in the library's file buffer, so only
+    // the final flush, whose outcome the library never checks, meets the
+    // full disk.
+    QTest::newRow("small") << QSize(64, 48);
+    QTest::newRow("large") << QSize(1600, 1200);
+}
+
+void TstImage2Pdf::fullDiskLeavesNoFile()
+{
+    QFETCH(QSize, pictureSize);
+    QTemporaryDir dir;
+    Image2Pdf doc;
+    QVERIFY(doc.addJpeg(makeJpeg(pictureSize)).ok);
+    QByteArray whole;
+    QVERIFY(doc.render(&whole).ok);
+
+    PdfResult made;
+    {
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit lowered = saved;
+        lowered.rlim_cur = rlim_t(whole.size() / 2);
+        if (setrlimit(RLIMIT_FSIZE, &lowered) != 0)
+            QSKIP("the file size limit cannot be lowered here");
+        made = doc.makePdf(dir.filePath("out.pdf"));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    QVERIFY(!made.ok);
+    QVERIFY2(made.error.contains("out.pdf"), qPrintable(made.error));
+    QCOMPARE(filesIn(dir.path()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstImage2Pdf)

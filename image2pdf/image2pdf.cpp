@@ -129,8 +129,9 @@ PdfResult Image2Pdf::build(Document* doc, HaruError* error) const
 
 PdfResult Image2Pdf::render(QByteArray* pdf) const
 {
-    Document doc(nullptr, &HPDF_Free);
+    // Declared first: the library may report into it until the document goes.
     HaruError error;
+    Document doc(nullptr, &HPDF_Free);
     if (const PdfResult built = build(&doc, &error); !built)
         return built;
     if (HPDF_SaveToStream(doc.get()) != HPDF_OK)
@@ -148,8 +149,9 @@ PdfResult Image2Pdf::render(QByteArray* pdf) const
 
 PdfResult Image2Pdf::makePdf(const QString& pdfPath) const
 {
-    Document doc(nullptr, &HPDF_Free);
+    // Declared first: the library may report into it until the document goes.
     HaruError error;
+    Document doc(nullptr, &HPDF_Free);
     if (const PdfResult built = build(&doc, &error); !built)
         return built;
     const auto cannotWrite = [&pdfPath](const QString& why) {

@@ -415,36 +415,56 @@ QImage DeskPage::layPage(QImage desk)
     return canvas;
 }
 
+namespace {
+
+// The clock's display for a frame whose clock area is clock.
+QRect clockDisplay(const QRect& clock)
+{
+    return clock.adjusted(clock.width() / 14, clock.height() / 7, -clock.width() / 14,
+                          -clock.height() / 7);
+}
+
+QImage clockFace(const QSize& display, const QDateTime& time, quint64 frameNumber)
+{
+    QImage face(display, QImage::Format_RGB32);
+    QPainter p(&face);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.fillRect(face.rect(), QColor(16, 30, 22));
+    const QString clockText = time.toString(QStringLiteral("HH:mm:ss.zzz"));
+    double size = display.height() * 0.50;
+    const double wide = QFontMetricsF(pageFont(size, true)).horizontalAdvance(clockText);
+    if (wide > face.width() * 0.92)
+        size *= face.width() * 0.92 / wide;
+    p.setFont(pageFont(size, true));
+    p.setPen(QColor(120, 255, 150));
+    const QRect top(0, 0, face.width(), int(face.height() * 0.62));
+    p.drawText(top, Qt::AlignCenter, clockText);
+    p.setFont(pageFont(display.height() * 0.24));
+    p.drawText(QRect(0, top.height(), face.width(), face.height() - top.height()), Qt::AlignCenter,
+               QStringLiteral("%1  #%2")
+                   .arg(time.toString(QStringLiteral("yyyy-MM-dd")))
+                   .arg(frameNumber));
+    p.end();
+    return face;
+}
+
+} // namespace
+
 void DeskPage::drawClock(QImage* frame, const QDateTime& time, quint64 frameNumber)
 {
     const QRect clock = clockRect(frame->size()) & frame->rect();
     if (clock.isEmpty())
         return;
-    const QRect display = clock.adjusted(clock.width() / 14, clock.height() / 7,
-                                         -clock.width() / 14, -clock.height() / 7);
-    QImage face(display.size(), QImage::Format_RGB32);
-    {
-        QPainter p(&face);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.fillRect(face.rect(), QColor(16, 30, 22));
-        const QString clockText = time.toString(QStringLiteral("HH:mm:ss.zzz"));
-        double size = display.height() * 0.50;
-        const double wide = QFontMetricsF(pageFont(size, true)).horizontalAdvance(clockText);
-        if (wide > face.width() * 0.92)
-            size *= face.width() * 0.92 / wide;
-        p.setFont(pageFont(size, true));
-        p.setPen(QColor(120, 255, 150));
-        const QRect top(0, 0, face.width(), int(face.height() * 0.62));
-        p.drawText(top, Qt::AlignCenter, clockText);
-        p.setFont(pageFont(display.height() * 0.24));
-        p.drawText(QRect(0, top.height(), face.width(), face.height() - top.height()),
-                   Qt::AlignCenter,
-                   QStringLiteral("%1  #%2")
-                       .arg(time.toString(QStringLiteral("yyyy-MM-dd")))
-                       .arg(frameNumber));
-    }
-    const QImage bgr = BgrImage::fromImage(face);
+    const QRect display = clockDisplay(clock);
+    const QImage bgr = BgrImage::fromImage(clockFace(display.size(), time, frameNumber));
     for (int y = 0; y < bgr.height(); ++y)
         std::copy_n(bgr.constScanLine(y), bgr.width() * 3,
                     frame->scanLine(display.top() + y) + display.left() * 3);
+}
+
+void DeskPage::prepareClock(const QSize& size)
+{
+    const QRect clock = clockRect(size) & QRect(QPoint(), size);
+    if (!clock.isEmpty())
+        clockFace(clockDisplay(clock).size(), QDateTime::currentDateTime(), 0);
 }

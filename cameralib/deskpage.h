@@ -32,6 +32,10 @@ public:
     // Paints the clock's display for time and frame number into frame, a
     // render() of the same size (the display is painted over whole).
     static void drawClock(QImage* frame, const QDateTime& time, quint64 frameNumber);
+    // Draws a clock display of size once and throws it away: the fonts it
+    // needs are then ready for drawClock() on the calling thread (Qt keeps
+    // fonts per thread).
+    static void prepareClock(const QSize& size);
     // The red eraser: a pure red (255, 0, 0) square.
     static QRect markerRect(const QSize& size);
     // The page's outline before its slight turn on the desk.

@@ -2,6 +2,7 @@
 #include "cameralib/bgrimage.h"
 
 #include "cameralib/deskframes.h"
+#include "cameralib/deskpage.h"
 #include "cameralib/deskpagecache.h"
 #include "cameralib/picturestate.h"
 #include "cameralib/videofilesource.h"
@@ -177,6 +178,9 @@ FrameReadResult VirtualCamera::readFrame(QImage* frame, int timeoutMs)
         return m_gone ? FrameReadResult::DeviceGone : FrameReadResult::NoFrame;
     }
     if (!m_deskFrames && m_spec.source.isEmpty()) {
+        // While the page may still be drawn on another thread: the first
+        // frame's clock then finds its fonts ready.
+        DeskPage::prepareClock(m_size);
         m_deskFrames = std::make_unique<DeskFrames>(DeskPageCache::instance().page(m_size));
         // The rhythm starts with the first frame.
         m_next = Clock::now();

@@ -160,7 +160,7 @@ QByteArray ImageWriter::encode(const QImage& image, const QString& suffix, QStri
     if (s == QLatin1String("pdf")) {
         Image2Pdf doc;
         QByteArray pdf;
-        PdfResult result = doc.addEncodedJpeg(encodeJpeg(image), image.size());
+        PdfResult result = doc.addJpeg(encodeJpeg(image));
         if (result)
             result = doc.render(&pdf);
         if (!result)
@@ -203,7 +203,7 @@ OutputResult ImageWriter::write(const QImage& image, const QString& path)
         // The PDF library writes the file itself, without a copy of the whole
         // document in memory first.
         Image2Pdf doc;
-        PdfResult result = doc.addEncodedJpeg(encodeJpeg(image), image.size());
+        PdfResult result = doc.addJpeg(encodeJpeg(image));
         if (result)
             result = doc.makePdf(path);
         return result ? OutputResult::success() : OutputResult::failure(result.error);

@@ -1,9 +1,7 @@
 #include "image2pdf/image2pdf.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMutex>
 #include <QTemporaryFile>
 
@@ -38,6 +36,103 @@ void onHaruError(HPDF_STATUS code, HPDF_STATUS detail, void* userData)
     }
 }
 
+// A page's JPEG as the library reads it into the document: where it lies,
+// through one memcpy per block. The library's own JPEG loader copies the
+// data into its memory streams and back out byte by byte, four passes over
+// megabytes for a 4K page.
+struct JpegSource
+{
+    QByteArray jpeg;
+    HPDF_UINT at = 0;
+};
+
+HPDF_STATUS readJpeg(HPDF_Stream stream, HPDF_BYTE* into, HPDF_UINT* size)
+{
+    auto* source = static_cast<JpegSource*>(stream->attr);
+    const HPDF_UINT total = HPDF_UINT(source->jpeg.size());
+    const HPDF_UINT count = std::min(*size, total - source->at);
+    std::memcpy(into, source->jpeg.constData() + source->at, count);
+    source->at += count;
+    *size = count;
+    return source->at == total ? HPDF_STREAM_EOF : HPDF_OK;
+}
+
+HPDF_STATUS seekJpeg(HPDF_Stream stream, HPDF_INT offset, HPDF_WhenceMode mode)
+{
+    auto* source = static_cast<JpegSource*>(stream->attr);
+    const qint64 total = source->jpeg.size();
+    const qint64 from = mode == HPDF_SEEK_CUR ? source->at : mode == HPDF_SEEK_END ? total : 0;
+    const qint64 to = from + offset;
+    if (to < 0 || to > total)
+        return HPDF_SetError(stream->error, HPDF_STREAM_EOF, 0);
+    source->at = HPDF_UINT(to);
+    return HPDF_OK;
+}
+
+HPDF_INT32 tellJpeg(HPDF_Stream stream)
+{
+    return HPDF_INT32(static_cast<JpegSource*>(stream->attr)->at);
+}
+
+HPDF_UINT32 jpegSize(HPDF_Stream stream)
+{
+    return HPDF_UINT32(static_cast<JpegSource*>(stream->attr)->jpeg.size());
+}
+
+void freeJpegSource(HPDF_Stream stream)
+{
+    delete static_cast<JpegSource*>(stream->attr);
+    stream->attr = nullptr;
+}
+
+// The image object of a JPEG page, made of the library's own objects as its
+// JPEG loader makes it, the JPEG data embedded as it is (DCTDecode).
+HPDF_Image jpegImage(HPDF_Doc doc, const QByteArray& jpeg, const JpegHeader& header)
+{
+    const HPDF_Dict image = HPDF_DictStream_New(doc->mmgr, doc->xref);
+    if (!image)
+        return nullptr;
+    auto data = std::make_unique<JpegSource>(JpegSource{jpeg});
+    const HPDF_Stream source =
+        HPDF_CallbackReader_New(doc->mmgr, readJpeg, seekJpeg, tellJpeg, jpegSize, data.get());
+    if (!source)
+        return nullptr;
+    data.release();
+    source->free_fn = freeJpegSource;
+    // The empty memory stream the object came with gives way to the page's data.
+    HPDF_Stream_Free(image->stream);
+    image->stream = source;
+    image->header.obj_class |= HPDF_OSUBCLASS_XOBJECT;
+    image->filter = HPDF_STREAM_FILTER_DCT_DECODE;
+
+    HPDF_STATUS failed = HPDF_Dict_AddName(image, "Type", "XObject");
+    failed |= HPDF_Dict_AddName(image, "Subtype", "Image");
+    failed |= HPDF_Dict_AddNumber(image, "Width", header.size().width());
+    failed |= HPDF_Dict_AddNumber(image, "Height", header.size().height());
+    failed |= HPDF_Dict_AddNumber(image, "BitsPerComponent", 8);
+    switch (header.components()) {
+    case 1:
+        failed |= HPDF_Dict_AddName(image, "ColorSpace", "DeviceGray");
+        break;
+    case 3:
+        failed |= HPDF_Dict_AddName(image, "ColorSpace", "DeviceRGB");
+        break;
+    default: {
+        failed |= HPDF_Dict_AddName(image, "ColorSpace", "DeviceCMYK");
+        // CMYK JPEGs keep their samples inverted, as Adobe's programs write them.
+        const HPDF_Array decode = HPDF_Array_New(doc->mmgr);
+        if (!decode)
+            return nullptr;
+        failed |= HPDF_Dict_Add(image, "Decode", decode);
+        for (int i = 0; i < 4; ++i) {
+            failed |= HPDF_Array_AddNumber(decode, 1);
+            failed |= HPDF_Array_AddNumber(decode, 0);
+        }
+    }
+    }
+    return failed == HPDF_OK ? image : nullptr;
+}
+
 QString haruMessage(const HaruError& error, const char* what)
 {
     return QStringLiteral("PDF library error 0x%1 (detail %2) while %3")
@@ -62,25 +157,11 @@ PdfResult Image2Pdf::addImage(const QString& jpegPath)
 
 PdfResult Image2Pdf::addJpeg(const QByteArray& jpeg)
 {
-    QBuffer buffer;
-    buffer.setData(jpeg);
-    buffer.open(QIODevice::ReadOnly);
     // Only the header is read: the page keeps the JPEG data untouched.
-    QImageReader reader(&buffer, "jpeg");
-    // Straight to the JPEG reader, without asking every image plugin first.
-    reader.setAutoDetectImageFormat(false);
-    const QSize size = reader.canRead() ? reader.size() : QSize();
-    if (!size.isValid() || size.isEmpty())
+    const JpegHeader header = JpegHeader::read(jpeg);
+    if (!header.isValid())
         return PdfResult::failure(QStringLiteral("not a JPEG picture"));
-    m_pages.push_back({jpeg, size});
-    return PdfResult::success();
-}
-
-PdfResult Image2Pdf::addEncodedJpeg(const QByteArray& jpeg, const QSize& size)
-{
-    if (jpeg.isEmpty() || !size.isValid() || size.isEmpty())
-        return PdfResult::failure(QStringLiteral("not a JPEG picture"));
-    m_pages.push_back({jpeg, size});
+    m_pages.push_back({jpeg, header});
     return PdfResult::success();
 }
 
@@ -99,13 +180,12 @@ PdfResult Image2Pdf::build(Document* doc, HaruError* error) const
     const HaruError& failed = *error;
 
     for (const Page& page : m_pages) {
-        const HPDF_Image image = HPDF_LoadJpegImageFromMem(
-            doc->get(), reinterpret_cast<const HPDF_BYTE*>(page.jpeg.constData()),
-            HPDF_UINT(page.jpeg.size()));
+        const HPDF_Image image = jpegImage(doc->get(), page.jpeg, page.header);
         if (!image)
             return PdfResult::failure(haruMessage(failed, "reading a JPEG page"));
 
-        const bool landscape = page.size.width() > page.size.height();
+        const QSize size = page.header.size();
+        const bool landscape = size.width() > size.height();
         const HPDF_Page pdfPage = HPDF_AddPage(doc->get());
         if (!pdfPage)
             return PdfResult::failure(haruMessage(failed, "adding a page"));
@@ -115,9 +195,9 @@ PdfResult Image2Pdf::build(Document* doc, HaruError* error) const
         const double pageHeight = landscape ? kA4Short : kA4Long;
         const double boxWidth = pageWidth - 2 * kMargin;
         const double boxHeight = pageHeight - 2 * kMargin;
-        const double scale = std::min(boxWidth / page.size.width(), boxHeight / page.size.height());
-        const double width = page.size.width() * scale;
-        const double height = page.size.height() * scale;
+        const double scale = std::min(boxWidth / size.width(), boxHeight / size.height());
+        const double width = size.width() * scale;
+        const double height = size.height() * scale;
         HPDF_Page_DrawImage(pdfPage, image, HPDF_REAL((pageWidth - width) / 2),
                             HPDF_REAL((pageHeight - height) / 2), HPDF_REAL(width),
                             HPDF_REAL(height));

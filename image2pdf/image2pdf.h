@@ -1,9 +1,9 @@
 #pragma once
 
+#include "image2pdf/jpegheader.h"
 #include "image2pdf/pdfresult.h"
 
 #include <QByteArray>
-#include <QSize>
 #include <QString>
 
 struct _HPDF_Doc_Rec;
@@ -22,9 +22,6 @@ public:
     // Reads the whole file now, so it may be deleted right after.
     PdfResult addImage(const QString& jpegPath);
     PdfResult addJpeg(const QByteArray& jpeg);
-    // A JPEG the caller has just encoded from a picture of size: its header
-    // is not read again.
-    PdfResult addEncodedJpeg(const QByteArray& jpeg, const QSize& size);
     void clear();
     int pageCount() const { return int(m_pages.size()); }
 
@@ -37,7 +34,7 @@ private:
     struct Page
     {
         QByteArray jpeg;
-        QSize size;
+        JpegHeader header;
     };
     using Document = std::unique_ptr<_HPDF_Doc_Rec, void (*)(_HPDF_Doc_Rec*)>;
     // The document with every page, its errors reported into error.

@@ -1,4 +1,5 @@
 #include "cameralib/recorder.h"
+#include "tests/common/filesizelimit.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,8 +11,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
-#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -127,37 +126,6 @@ double lastPacketTime(const QString& path)
             last = std::max(last, line.toDouble());
     return last;
 }
-
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_ok = getrlimit(RLIMIT_FSIZE, &m_old) == 0;
-        if (!m_ok)
-            return;
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() { restore(); }
-    void restore()
-    {
-        if (m_restored)
-            return;
-        m_restored = true;
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = SIG_DFL;
-    bool m_ok = false;
-    bool m_restored = false;
-};
 
 const char* const kChildOption = "--record-until-killed";
 

@@ -1,4 +1,5 @@
 #include "image2pdf/image2pdf.h"
+#include "tests/common/filesizelimit.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,8 +12,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -278,16 +277,10 @@ void TstImage2Pdf::fullDiskLeavesNoFile()
 
     PdfResult made;
     {
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit lowered = saved;
-        lowered.rlim_cur = rlim_t(whole.size() / 2);
-        if (setrlimit(RLIMIT_FSIZE, &lowered) != 0)
+        const FileSizeLimit limit(rlim_t(whole.size() / 2));
+        if (!limit.ok())
             QSKIP("the file size limit cannot be lowered here");
         made = doc.makePdf(dir.filePath("out.pdf"));
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
     }
     QVERIFY(!made.ok);
     QVERIFY2(made.error.contains("out.pdf"), qPrintable(made.error));

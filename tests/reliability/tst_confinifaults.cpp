@@ -1,12 +1,11 @@
 #include "platform/privateprofile.h"
+#include "tests/common/filesizelimit.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,16 +138,10 @@ void TestConfIniFaults::fullDiskKeepsTheOldFile()
 
     bool written = true;
     {
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit lowered = saved;
-        lowered.rlim_cur = rlim_t(old.size() + 8);
-        if (setrlimit(RLIMIT_FSIZE, &lowered) != 0)
+        const FileSizeLimit limit(rlim_t(old.size() + 8));
+        if (!limit.ok())
             QSKIP("the file size limit cannot be lowered here");
         written = PrivateProfile::writeString(path, "Settings", "PhotoPath", QByteArray(200, 'p'));
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
     }
     QVERIFY(!written);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -1,11 +1,10 @@
 #include "cameralib/imagewriter.h"
+#include "tests/common/filesizelimit.h"
 
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 
 // Pictures saved to a full disk: a small picture fits in the file's write
 // buffer, so only the final flush meets the full disk; it must still come
@@ -45,16 +44,10 @@ void TestFullDiskPictures::pictureThatDoesNotFit()
 
     OutputResult written;
     {
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit lowered = saved;
-        lowered.rlim_cur = rlim_t(bytes.size() / 2);
-        if (setrlimit(RLIMIT_FSIZE, &lowered) != 0)
+        const FileSizeLimit limit(rlim_t(bytes.size() / 2));
+        if (!limit.ok())
             QSKIP("the file size limit cannot be lowered here");
         written = ImageWriter::writeFile(bytes, path);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
     }
     QVERIFY(!written);
     QVERIFY(!written.error.isEmpty());

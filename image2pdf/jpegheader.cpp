@@ -42,8 +42,9 @@ JpegHeader JpegHeader::read(const QByteArray& jpeg)
         const unsigned char marker = bytes[at++];
         if (standsAlone(marker))
             continue;
-        // Pictures end (EOI) or their data starts (SOS) only after the frame
-        // header; a stuffed zero is no marker at all.
+        // The end of the picture (EOI) or its scan data (SOS) before any frame
+        // header, a stuffed zero where a marker belongs, or a kind of frame
+        // PDF readers cannot decode: no page can be made of it.
         if (marker == 0xd9 || marker == 0xda || marker == 0x00 || isOtherFrame(marker))
             return {};
         if (size - at < 2)

@@ -123,12 +123,21 @@ void drawQrCode(QPainter& p, const QRectF& area, const QString& text)
     const QPointF origin = area.topLeft() + QPointF(quiet * module, quiet * module);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(18, 18, 22));
+    // One rectangle per run of dark modules in a row: the same area as one
+    // per module, with far fewer edges for the antialiasing rasterizer.
     QPainterPath path;
-    for (int y = 0; y < qr->width; ++y)
-        for (int x = 0; x < qr->width; ++x)
-            if (qr->data[y * qr->width + x] & 1)
-                path.addRect(
-                    QRectF(origin.x() + x * module, origin.y() + y * module, module, module));
+    const auto dark = [qr](int x, int y) { return (qr->data[y * qr->width + x] & 1) != 0; };
+    for (int y = 0; y < qr->width; ++y) {
+        for (int x = 0; x < qr->width; ++x) {
+            if (!dark(x, y))
+                continue;
+            const int first = x;
+            while (x + 1 < qr->width && dark(x + 1, y))
+                ++x;
+            path.addRect(QRectF(origin.x() + first * module, origin.y() + y * module,
+                                (x - first + 1) * module, module));
+        }
+    }
     path.setFillRule(Qt::WindingFill);
     p.drawPath(path);
     QRcode_free(qr);

@@ -185,9 +185,12 @@ void drawPage(QPainter& p, const QRectF& page)
     const double inner = pw - 2 * margin;
 
     // Soft shadow, then the sheet. The sheet hides the shadow under it, so
-    // only the strips beside it are blended.
+    // only the strips beside it are blended. The shadow's steps are too faint
+    // (14 of 255 each) for antialiasing to show, the more so once the page is
+    // turned and resampled, and without it they take a third of the time.
     p.setPen(Qt::NoPen);
     p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
     const QRect covered(
         QPoint(int(std::ceil(page.left())), int(std::ceil(page.top()))),
         QPoint(int(std::floor(page.right())) - 1, int(std::floor(page.bottom())) - 1));

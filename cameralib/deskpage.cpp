@@ -156,16 +156,20 @@ void drawBarcode(QPainter& p, const QRectF& area, const QString& digits)
     const double barHeight = area.height() - textHeight;
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(18, 18, 22));
-    QPainterPath bars;
+    // One rectangle per bar, however many modules wide: bars never touch, so
+    // each is filled on its own, far faster than all as one path.
+    const auto isGuard = [](int i) { return i < 3 || (i >= 45 && i < 50) || i >= 92; };
     for (int i = 0; i < modules.size(); ++i) {
         if (modules.at(i) != QLatin1Char('1'))
             continue;
-        const bool guard = i < 3 || (i >= 45 && i < 50) || i >= 92;
+        const bool guard = isGuard(i);
+        const int first = i;
+        while (i + 1 < modules.size() && modules.at(i + 1) == QLatin1Char('1') &&
+               isGuard(i + 1) == guard)
+            ++i;
         const double h = guard ? barHeight + textHeight * 0.5 : barHeight;
-        bars.addRect(QRectF(left + i * module, area.top(), module, h));
+        p.drawRect(QRectF(left + first * module, area.top(), (i - first + 1) * module, h));
     }
-    bars.setFillRule(Qt::WindingFill);
-    p.drawPath(bars);
     p.setFont(font);
     p.setPen(QColor(18, 18, 22));
     const double textTop = area.top() + barHeight;

@@ -1,6 +1,9 @@
 #include "platform/globalhotkey.h"
 
 #include <QGuiApplication>
+#include <QList>
+
+#include <iterator>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -37,23 +40,36 @@ GlobalHotKey::GlobalHotKey(unsigned int keysym, QObject* parent) : QObject(paren
     if (!symbols)
         return;
     xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+    // Every grab is sent before any answer is awaited: one round trip to the
+    // X server instead of one per grab, while the program starts.
+    struct Grab
+    {
+        xcb_keycode_t code;
+        xcb_void_cookie_t cookies[std::size(kLockVariants)];
+    };
+    QList<Grab> grabs;
     for (xcb_keycode_t* code = codes; code && *code != XCB_NO_SYMBOL; ++code) {
-        bool grabbed = true;
-        for (quint16 locks : kLockVariants) {
-            const xcb_void_cookie_t cookie =
-                xcb_grab_key_checked(connection, 1, m_root, kModifiers | locks, *code,
+        Grab grab{*code, {}};
+        for (std::size_t i = 0; i < std::size(kLockVariants); ++i)
+            grab.cookies[i] =
+                xcb_grab_key_checked(connection, 1, m_root, kModifiers | kLockVariants[i], *code,
                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        grabs.append(grab);
+    }
+    for (const Grab& grab : std::as_const(grabs)) {
+        bool grabbed = true;
+        for (const xcb_void_cookie_t& cookie : grab.cookies) {
             if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
                 free(error);
                 grabbed = false;
             }
         }
         if (grabbed) {
-            m_keycodes.append(*code);
+            m_keycodes.append(grab.code);
         } else {
             // Taken by another program: leave its grab alone and ours out.
             for (quint16 locks : kLockVariants)
-                xcb_ungrab_key(connection, *code, m_root, kModifiers | locks);
+                xcb_ungrab_key(connection, grab.code, m_root, kModifiers | locks);
         }
     }
     free(codes);

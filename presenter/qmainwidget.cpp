@@ -458,8 +458,23 @@ void QMainWidget::applyButtonLooks(int iconSize, int buttonSize)
 void QMainWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The native window is new after a change of window flags.
+    if (QWindow* window = windowHandle(); window && window != m_exposeWatched) {
+        window->installEventFilter(this);
+        m_exposeWatched = window;
+    }
     if (g_pVisualizer && g_pVisualizer->m_pThumbWidget)
         g_pVisualizer->m_pThumbWidget->show();
+}
+
+bool QMainWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // A frame that came while the window was still to be shown is painted with
+    // the window's first paint, not in a paint of its own after it: the
+    // presenter opens with the camera's picture, a frame sooner.
+    if (watched == m_exposeWatched && event->type() == QEvent::Expose)
+        OnFrameChange(false);
+    return QWidget::eventFilter(watched, event);
 }
 
 void QMainWidget::hideEvent(QHideEvent* event)
@@ -538,6 +553,9 @@ void QMainWidget::onCameraFrame(const unsigned char* data, int width, int height
 void QMainWidget::OnFrameChange(bool sizeChanged)
 {
     std::optional<HandedFrame> frame = m_handOver.take();
+    // Woken for a frame already taken by a paint: nothing changed since.
+    if (!frame && !sizeChanged)
+        return;
     if (frame) {
         sizeChanged = sizeChanged || frame->sizeChanged;
         m_frameSize = frame->frameSize;

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 
 class QGraphicsScene;
@@ -145,6 +146,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // The presenter's window, about to be painted after an expose, first takes
+    // the frame waiting in the hand-over.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildScene();
@@ -183,6 +187,8 @@ private:
     // no compositor runs).
     QPointer<QSnapWidget> m_pSnapWidget;
     QPointer<QFocusWidget> m_pFocusWidget;
+    // The native window whose exposes are watched (see eventFilter).
+    QPointer<QWindow> m_exposeWatched;
     QPointer<QMaskPanel> m_pMaskPanel;
     std::unique_ptr<WindowMessageServer> m_messageServer;
     CameraHotplugMonitor* m_pHotplugMonitor = nullptr;

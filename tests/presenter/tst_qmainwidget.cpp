@@ -19,7 +19,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QExposeEvent>
+#include <QWindow>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -77,6 +81,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void connection();
+    void exposeTakesTheWaitingFrame();
     void toolbar_data();
     void toolbar();
     void rotation();
@@ -162,6 +167,27 @@ void TestQMainWidget::connection()
     QCOMPARE(m_presenter->zoomLabelText(), QString("85%"));
     QVERIFY(m_presenter->imageItem()->transformationMode() == Qt::SmoothTransformation);
     QCOMPARE(m_presenter->windowTitle(), QString("ZedaZodid"));
+}
+
+void TestQMainWidget::exposeTakesTheWaitingFrame()
+{
+    // A frame from the capture thread waits in the hand-over until the GUI
+    // thread gets round to it; an expose of the window (the first one after
+    // the start, say) paints it at once instead of the frame before.
+    QWindow* window = m_presenter->windowHandle();
+    QVERIFY(window);
+    const qint64 before = m_presenter->currentPixmap().cacheKey();
+    std::vector<unsigned char> grey(64 * 48 * 3, 128);
+    std::thread capture([&] { m_presenter->onCameraFrame(grey.data(), 64, 48); });
+    capture.join();
+    QExposeEvent expose(QRegion(QRect(QPoint(), window->size())));
+    QCoreApplication::sendEvent(window, &expose);
+    QVERIFY(m_presenter->currentPixmap().cacheKey() != before);
+
+    // The wake-up queued for that frame finds it taken and changes nothing;
+    // the live frames then take over again.
+    QApplication::processEvents();
+    QTRY_COMPARE(m_presenter->frameSize(), QSize(1600, 1200));
 }
 
 void TestQMainWidget::toolbar_data()

@@ -2,14 +2,54 @@
 
 #include "cameralib/jpegerror.h"
 
+#include <QtGlobal>
+
+#include <dlfcn.h>
 #include <linux/videodev2.h>
 
 extern "C" {
+#include <libavutil/macros.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
+#include <libswscale/version.h>
 }
 
 namespace {
+
+// libswscale brings libavutil and the video acceleration libraries behind it,
+// a dozen libraries the program would otherwise load before main(). Only
+// cameras that send raw frames need it: it is loaded with the first of them.
+struct Swscale
+{
+    decltype(&sws_getCachedContext) getCachedContext = nullptr;
+    decltype(&sws_scale) scale = nullptr;
+    decltype(&sws_freeContext) freeContext = nullptr;
+};
+
+// Null when the library cannot be loaded; it stays loaded once it is.
+const Swscale* swscale()
+{
+    static const Swscale loaded = [] {
+        const char* name = "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR);
+        void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            qWarning("Raw camera frames cannot be converted: %s", dlerror());
+            return Swscale();
+        }
+        Swscale api;
+        api.getCachedContext = reinterpret_cast<decltype(&sws_getCachedContext)>(
+            dlsym(handle, "sws_getCachedContext"));
+        api.scale = reinterpret_cast<decltype(&sws_scale)>(dlsym(handle, "sws_scale"));
+        api.freeContext =
+            reinterpret_cast<decltype(&sws_freeContext)>(dlsym(handle, "sws_freeContext"));
+        if (!api.getCachedContext || !api.scale || !api.freeContext) {
+            qWarning("Raw camera frames cannot be converted: %s lacks a function", name);
+            return Swscale();
+        }
+        return api;
+    }();
+    return loaded.getCachedContext ? &loaded : nullptr;
+}
 
 AVPixelFormat avFormat(std::uint32_t pixelFormat)
 {
@@ -91,7 +131,9 @@ std::size_t rawSize(std::uint32_t pixelFormat, int width, int height, int bytesP
 
 V4l2FrameDecoder::~V4l2FrameDecoder()
 {
-    sws_freeContext(m_sws);
+    // A context exists only once the library is loaded.
+    if (m_sws)
+        swscale()->freeContext(m_sws);
 }
 
 bool V4l2FrameDecoder::canDecode(std::uint32_t pixelFormat)
@@ -125,11 +167,14 @@ QImage V4l2FrameDecoder::decode(std::uint32_t pixelFormat, const unsigned char* 
     if (format == AV_PIX_FMT_NONE || bytesPerLine <= 0 ||
         size < rawSize(pixelFormat, width, height, bytesPerLine))
         return QImage();
+    const Swscale* sws = swscale();
+    if (!sws)
+        return QImage();
     QImage out(width, height, QImage::Format_BGR888);
     if (out.isNull())
         return out;
-    m_sws = sws_getCachedContext(m_sws, width, height, format, width, height, AV_PIX_FMT_BGR24,
-                                 SWS_BILINEAR, nullptr, nullptr, nullptr);
+    m_sws = sws->getCachedContext(m_sws, width, height, format, width, height, AV_PIX_FMT_BGR24,
+                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_sws)
         return QImage();
     const uint8_t* src[4] = {data, nullptr, nullptr, nullptr};
@@ -147,6 +192,6 @@ QImage V4l2FrameDecoder::decode(std::uint32_t pixelFormat, const unsigned char* 
     }
     uint8_t* dst[4] = {out.bits(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_sws, src, srcStride, 0, height, dst, dstStride);
+    sws->scale(m_sws, src, srcStride, 0, height, dst, dstStride);
     return out;
 }

@@ -1,7 +1,7 @@
 #include "app/benchcompare.h"
 #include "app/divazudarozuizer.h"
 #include "cameralib/cameralib.h"
-#include "cameralib/mediacodecs.h"
+#include "cameralib/media/mediacodecs.h"
 #include "platform/diagnosticlog.h"
 #include "platform/displayplatform.h"
 #include "platform/fontconfigwarmup.h"

@@ -6,7 +6,7 @@
 // it).
 #include "bench/figureline.h"
 #include "cameralib/cameralib.h"
-#include "cameralib/camerasession.h"
+#include "cameralib/session/camerasession.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 // a frame of that size measured in the same run. Pages are drawn on a thread
 // of Qt's global pool, where the camera library draws them.
 #include "bench/figureline.h"
-#include "cameralib/deskpage.h"
+#include "cameralib/devices/virtual/deskpage.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -3,12 +3,12 @@
 
 #include "cameralib/cameralib.h"
 
-#include "cameralib/cameracontrolmap.h"
-#include "cameralib/cameradevicefactory.h"
-#include "cameralib/camerapropertiesdialog.h"
-#include "cameralib/cameraregistry.h"
-#include "cameralib/camerasession.h"
-#include "cameralib/camerasessionprivate.h"
+#include "cameralib/devices/cameracontrolmap.h"
+#include "cameralib/devices/cameradevicefactory.h"
+#include "cameralib/preview/camerapropertiesdialog.h"
+#include "cameralib/session/cameraregistry.h"
+#include "cameralib/session/camerasession.h"
+#include "cameralib/session/camerasessionprivate.h"
 
 #include <algorithm>
 

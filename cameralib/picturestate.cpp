@@ -1,5 +1,5 @@
 #include "cameralib/picturestate.h"
-#include "cameralib/bgrimage.h"
+#include "cameralib/image/bgrimage.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

@@ -1,4 +1,4 @@
-#include "cameralib/virtualcameraconfig.h"
+#include "cameralib/devices/virtual/virtualcameraconfig.h"
 
 #include <cstdint>
 #include <cstdlib>

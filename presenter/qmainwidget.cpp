@@ -8,7 +8,7 @@
 #include "camera/toolbargeometry.h"
 #include "cameralib/camerahotplugmonitor.h"
 #include "cameralib/cameralib.h"
-#include "cameralib/camerasession.h"
+#include "cameralib/session/camerasession.h"
 #include "capture/qsubcamwidget.h"
 #include "compare/qcompareimage.h"
 #include "platform/desktoprects.h"

@@ -4,7 +4,7 @@
 
 #include "app/divazudarozuizer.h"
 #include "cameralib/cameralib.h"
-#include "cameralib/camerasession.h"
+#include "cameralib/session/camerasession.h"
 #include "platform/diagnosticlog.h"
 #include "platform/drawtoolcommand.h"
 #include "platform/noticebox.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cameralib/videodecoder.h"
+#include "cameralib/media/videodecoder.h"
 
 struct AVCodecContext;
 struct AVFormatContext;

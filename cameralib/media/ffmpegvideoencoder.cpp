@@ -1,6 +1,6 @@
 #include "cameralib/media/ffmpegvideoencoder.h"
 
-#include "cameralib/recorder.h"
+#include "cameralib/outputs/recorder.h"
 
 #include <QFileInfo>
 

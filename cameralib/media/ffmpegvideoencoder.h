@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cameralib/videoencoder.h"
+#include "cameralib/media/videoencoder.h"
 
 #include <QRect>
 

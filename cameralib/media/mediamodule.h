@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cameralib/mediacodecs.h"
+#include "cameralib/media/mediacodecs.h"
 
 // The codecs this library provides to the camera library, which loads it.
 class MediaModule : public MediaCodecs

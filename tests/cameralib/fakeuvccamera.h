@@ -6,7 +6,7 @@
 // frame rates, the usual controls with automatic modes, mmap streaming), and
 // what it answers once the camera is pulled out (ENODEV, POLLERR).
 
-#include "cameralib/v4l2io.h"
+#include "cameralib/devices/v4l2/v4l2io.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "cameralib/barcodereader.h"
+#include "cameralib/outputs/barcodereader.h"
 
 #include <QPainter>
 #include <QProcess>

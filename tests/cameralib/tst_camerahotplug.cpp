@@ -4,7 +4,7 @@
 // on indices without a camera are harmless.
 
 #include "cameralib/camerahotplugmonitor.h"
-#include "cameralib/camerasession.h"
+#include "cameralib/session/camerasession.h"
 #include "cameralib/virtualcameracontrol.h"
 #include "cameralib/virtualcameraids.h"
 

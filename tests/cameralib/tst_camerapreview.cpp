@@ -2,9 +2,9 @@
 // the widget, moves at once with fnSetHWND, follows turn and zoom, hides and
 // shows, and carries the outputs' overlay in frame coordinates.
 
-#include "cameralib/camerapreviewwidget.h"
-#include "cameralib/camerasession.h"
-#include "cameralib/camerasessionprivate.h"
+#include "cameralib/preview/camerapreviewwidget.h"
+#include "cameralib/session/camerasession.h"
+#include "cameralib/session/camerasessionprivate.h"
 
 #include "cameratestsupport.h"
 

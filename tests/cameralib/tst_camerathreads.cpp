@@ -4,7 +4,7 @@
 // are the library's promises: after fnSetVideoCB(null), removeFrameObserver
 // or fnCloseCamera returns, nothing of the old runs any more.
 
-#include "cameralib/camerasession.h"
+#include "cameralib/session/camerasession.h"
 #include "cameralib/virtualcameracontrol.h"
 
 #include "cameratestsupport.h"

@@ -1,5 +1,5 @@
-#include "cameralib/imagefileops.h"
-#include "cameralib/imagewriter.h"
+#include "cameralib/outputs/imagefileops.h"
+#include "cameralib/outputs/imagewriter.h"
 #include "tests/common/filesizelimit.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 // entry points, on virtual cameras with the library's own preview.
 
 #include "cameralib/cameralib.h"
-#include "cameralib/cameraoutputs.h"
-#include "cameralib/camerasession.h"
-#include "cameralib/deskpage.h"
+#include "cameralib/outputs/cameraoutputs.h"
+#include "cameralib/session/camerasession.h"
+#include "cameralib/devices/virtual/deskpage.h"
 #include "cameralib/picturestate.h"
 
 #include "cameratestsupport.h"

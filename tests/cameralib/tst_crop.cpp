@@ -1,6 +1,6 @@
-#include "cameralib/cameraoutputs.h"
-#include "cameralib/cropframe.h"
-#include "cameralib/documentdetector.h"
+#include "cameralib/outputs/cameraoutputs.h"
+#include "cameralib/outputs/cropframe.h"
+#include "cameralib/outputs/documentdetector.h"
 #include "cameralib/picturestate.h"
 
 #include <QPainter>

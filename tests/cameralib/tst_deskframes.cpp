@@ -3,9 +3,9 @@
 // clock whichever buffer it got, and buffers come back however their frames
 // are let go. The bottom-up copy of the newest frame follows every frame.
 
-#include "cameralib/deskframes.h"
-#include "cameralib/deskpage.h"
-#include "cameralib/deskpagecache.h"
+#include "cameralib/devices/virtual/deskframes.h"
+#include "cameralib/devices/virtual/deskpage.h"
+#include "cameralib/devices/virtual/deskpagecache.h"
 
 #include <QTest>
 

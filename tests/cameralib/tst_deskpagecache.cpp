@@ -2,8 +2,8 @@
 // several, before the application exists or after, is the page of that size,
 // drawn once.
 
-#include "cameralib/deskpage.h"
-#include "cameralib/deskpagecache.h"
+#include "cameralib/devices/virtual/deskpage.h"
+#include "cameralib/devices/virtual/deskpagecache.h"
 
 #include <QGuiApplication>
 #include <QTest>

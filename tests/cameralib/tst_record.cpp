@@ -1,4 +1,4 @@
-#include "cameralib/recorder.h"
+#include "cameralib/outputs/recorder.h"
 #include "tests/common/filesizelimit.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // refused, and closing the camera finishes the file.
 
 #include "cameralib/cameralib.h"
-#include "cameralib/camerasession.h"
+#include "cameralib/session/camerasession.h"
 #include "cameralib/virtualcameracontrol.h"
 
 #include "cameratestsupport.h"

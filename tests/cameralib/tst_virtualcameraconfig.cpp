@@ -1,7 +1,7 @@
 // The DIVAZU_VIRTUAL_CAMERAS grammar: roles, options, and malformed entries
 // that are reported and skipped while the good ones stay.
 
-#include "cameralib/virtualcameraconfig.h"
+#include "cameralib/devices/virtual/virtualcameraconfig.h"
 #include "cameralib/virtualcameraids.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "capturetestsupport.h"
 
 #include "cameralib/cameralib.h"
-#include "cameralib/deskpage.h"
+#include "cameralib/devices/virtual/deskpage.h"
 #include "capture/qmulticapdialog.h"
 #include "capture/qvideowidget.h"
 #include "platform/privateprofile.h"

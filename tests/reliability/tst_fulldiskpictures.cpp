@@ -1,4 +1,4 @@
-#include "cameralib/imagewriter.h"
+#include "cameralib/outputs/imagewriter.h"
 #include "tests/common/filesizelimit.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 // every kind of change.
 
 #include "cameralib/cameralib.h"
-#include "cameralib/camerasession.h"
+#include "cameralib/session/camerasession.h"
 #include "platform/folders.h"
 #include "presenter/qmainwidget.h"
 

@@ -1,0 +1,581 @@
+#include "cameralib/devices/v4l2/v4l2camera.h"
+
+#include <linux/videodev2.h>
+#include <poll.h>
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcV4l2, "divazu.cameralib.v4l2")
+
+namespace {
+
+constexpr int BufferCount = 4;
+// Failed dequeues in a row after which a device that never says ENODEV is
+// taken as gone, so that a broken camera cannot keep the capture thread busy.
+constexpr int MaxFailures = 25;
+
+// Lower is better: compressed first, then the common raw layouts.
+int formatRank(std::uint32_t f)
+{
+    switch (f) {
+    case V4L2_PIX_FMT_MJPEG:
+        return 0;
+    case V4L2_PIX_FMT_JPEG:
+        return 1;
+    case V4L2_PIX_FMT_YUYV:
+        return 2;
+    case V4L2_PIX_FMT_NV12:
+        return 3;
+    case V4L2_PIX_FMT_YUV420:
+        return 4;
+    default:
+        return 10;
+    }
+}
+
+bool isGoneError(int error)
+{
+    return error == ENODEV || error == ENXIO;
+}
+
+QString fromFixed(const unsigned char* s, std::size_t n)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(s),
+                             int(strnlen(reinterpret_cast<const char*>(s), n)));
+}
+
+std::vector<QSize> stepwiseSizes(const v4l2_frmsize_stepwise& s)
+{
+    static const QSize common[] = {{4096, 3072}, {3840, 2160}, {3264, 2448}, {2592, 1944},
+                                   {1920, 1080}, {1600, 1200}, {1280, 960},  {1280, 720},
+                                   {1024, 768},  {800, 600},   {640, 480},   {320, 240}};
+    std::vector<QSize> sizes{QSize(int(s.max_width), int(s.max_height))};
+    const auto fits = [&s](std::uint32_t v, std::uint32_t min, std::uint32_t max,
+                           std::uint32_t step) {
+        return v >= min && v <= max && (step <= 1 || (v - min) % step == 0);
+    };
+    for (const QSize& c : common)
+        if (fits(std::uint32_t(c.width()), s.min_width, s.max_width, s.step_width) &&
+            fits(std::uint32_t(c.height()), s.min_height, s.max_height, s.step_height))
+            sizes.push_back(c);
+    return sizes;
+}
+
+// The frame interval nearest to WantedFps without exceeding it, else the
+// slowest faster one.
+void chooseInterval(V4l2Io& io, int fd, V4l2Mode* mode)
+{
+    v4l2_frmivalenum iv{};
+    iv.pixel_format = mode->pixelFormat;
+    iv.width = std::uint32_t(mode->size.width());
+    iv.height = std::uint32_t(mode->size.height());
+    if (io.ioctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &iv) != 0)
+        return;
+    if (iv.type != V4L2_FRMIVAL_TYPE_DISCRETE) {
+        // Stepwise: 1/30 s when the range allows it.
+        const v4l2_fract& lo = iv.stepwise.min;
+        const v4l2_fract& hi = iv.stepwise.max;
+        const double want = 1.0 / V4l2Camera::WantedFps;
+        if (lo.denominator && hi.denominator && double(lo.numerator) / lo.denominator <= want &&
+            double(hi.numerator) / hi.denominator >= want) {
+            mode->intervalNumerator = 1;
+            mode->intervalDenominator = V4l2Camera::WantedFps;
+        }
+        return;
+    }
+    double bestSlow = -1;
+    double bestFast = 1e9;
+    v4l2_fract slow{0, 0};
+    v4l2_fract fast{0, 0};
+    for (iv.index = 0; io.ioctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &iv) == 0; ++iv.index) {
+        if (iv.type != V4L2_FRMIVAL_TYPE_DISCRETE || !iv.discrete.numerator)
+            break;
+        const double fps = double(iv.discrete.denominator) / iv.discrete.numerator;
+        if (fps <= V4l2Camera::WantedFps + 0.5) {
+            if (fps > bestSlow) {
+                bestSlow = fps;
+                slow = iv.discrete;
+            }
+        } else if (fps < bestFast) {
+            bestFast = fps;
+            fast = iv.discrete;
+        }
+    }
+    const v4l2_fract chosen = bestSlow > 0 ? slow : fast;
+    mode->intervalNumerator = chosen.numerator;
+    mode->intervalDenominator = chosen.denominator;
+}
+
+QString keyOf(const V4l2NodeInfo& node, const char* kind)
+{
+    const std::string prefix = std::string("/dev/v4l/") + kind + "/";
+    for (const std::string& link : node.links)
+        if (link.compare(0, prefix.size(), prefix) == 0)
+            return QString::fromStdString(link);
+    return QString();
+}
+
+} // namespace
+
+QString V4l2Camera::hexId(const std::string& sysfsId)
+{
+    const QString id = QString::fromStdString(sysfsId).trimmed().toUpper();
+    if (id.size() != 4)
+        return QString();
+    for (const QChar c : id)
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+              (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
+            return QString();
+    return id;
+}
+
+std::vector<std::unique_ptr<V4l2Camera>> V4l2Camera::discover(const std::shared_ptr<V4l2Io>& io)
+{
+    struct Found
+    {
+        V4l2NodeInfo node;
+        QString card;
+        QString byId;
+        QString byPath;
+        QList<V4l2Mode> modes;
+    };
+    std::vector<Found> found;
+    for (const V4l2NodeInfo& node : io->listNodes()) {
+        const int fd = io->open(node.devicePath);
+        if (fd < 0)
+            continue;
+        v4l2_capability cap{};
+        if (io->ioctl(fd, VIDIOC_QUERYCAP, &cap) == 0) {
+            const std::uint32_t caps =
+                (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
+            // A UVC camera's second node carries only metadata.
+            if ((caps & V4L2_CAP_VIDEO_CAPTURE) && (caps & V4L2_CAP_STREAMING)) {
+                QList<V4l2Mode> modes = readModes(*io, fd);
+                if (!modes.isEmpty())
+                    found.push_back({node, fromFixed(cap.card, sizeof cap.card),
+                                     keyOf(node, "by-id"), keyOf(node, "by-path"),
+                                     std::move(modes)});
+            }
+        }
+        io->close(fd);
+    }
+    // Physical order: USB port, then the node's place on its device.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        const QString pa =
+            a.byPath.isEmpty() ? QString::fromStdString(a.node.devicePath) : a.byPath;
+        const QString pb =
+            b.byPath.isEmpty() ? QString::fromStdString(b.node.devicePath) : b.byPath;
+        return pa != pb ? pa < pb : a.node.index < b.node.index;
+    });
+    // The by-id name follows a camera to any port; two cameras without serial
+    // numbers share it, and then the port tells them apart.
+    std::map<QString, int> byIdUse;
+    for (const Found& f : found)
+        if (!f.byId.isEmpty())
+            ++byIdUse[f.byId];
+    std::vector<std::unique_ptr<V4l2Camera>> cameras;
+    for (Found& f : found) {
+        QString key = f.byId;
+        if (key.isEmpty() || byIdUse[key] > 1)
+            key = !f.byPath.isEmpty() ? f.byPath : QString::fromStdString(f.node.devicePath);
+        CameraDeviceInfo info{key, f.card, hexId(f.node.usbVendorId), hexId(f.node.usbProductId)};
+        cameras.push_back(
+            std::unique_ptr<V4l2Camera>(new V4l2Camera(io, f.node, info, std::move(f.modes))));
+    }
+    return cameras;
+}
+
+QList<V4l2Mode> V4l2Camera::readModes(V4l2Io& io, int fd)
+{
+    // size -> best mode for it
+    std::map<std::pair<int, int>, V4l2Mode> best;
+    v4l2_fmtdesc fmt{};
+    fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    for (fmt.index = 0; io.ioctl(fd, VIDIOC_ENUM_FMT, &fmt) == 0; ++fmt.index) {
+        // libv4l2 lists the formats it can convert to as well; only the
+        // device's own formats are worth choosing between.
+        if ((fmt.flags & V4L2_FMT_FLAG_EMULATED) || !V4l2FrameDecoder::canDecode(fmt.pixelformat))
+            continue;
+        std::vector<QSize> sizes;
+        v4l2_frmsizeenum fs{};
+        fs.pixel_format = fmt.pixelformat;
+        for (fs.index = 0; io.ioctl(fd, VIDIOC_ENUM_FRAMESIZES, &fs) == 0; ++fs.index) {
+            if (fs.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
+                sizes.emplace_back(int(fs.discrete.width), int(fs.discrete.height));
+            } else {
+                sizes = stepwiseSizes(fs.stepwise);
+                break;
+            }
+        }
+        for (const QSize& size : sizes) {
+            if (size.isEmpty())
+                continue;
+            const auto key = std::make_pair(size.width(), size.height());
+            auto it = best.find(key);
+            if (it != best.end() &&
+                formatRank(it->second.pixelFormat) <= formatRank(fmt.pixelformat))
+                continue;
+            V4l2Mode mode;
+            mode.size = size;
+            mode.pixelFormat = fmt.pixelformat;
+            chooseInterval(io, fd, &mode);
+            best[key] = mode;
+        }
+    }
+    QList<V4l2Mode> modes;
+    for (const auto& entry : best)
+        modes.append(entry.second);
+    std::sort(modes.begin(), modes.end(), [](const V4l2Mode& a, const V4l2Mode& b) {
+        const qint64 areaA = qint64(a.size.width()) * a.size.height();
+        const qint64 areaB = qint64(b.size.width()) * b.size.height();
+        return areaA != areaB ? areaA > areaB : a.size.width() > b.size.width();
+    });
+    return modes;
+}
+
+V4l2Camera::V4l2Camera(std::shared_ptr<V4l2Io> io, V4l2NodeInfo node, CameraDeviceInfo info,
+                       QList<V4l2Mode> modes)
+    : m_io(std::move(io)), m_node(std::move(node)), m_info(std::move(info)),
+      m_modes(std::move(modes))
+{}
+
+V4l2Camera::~V4l2Camera()
+{
+    stopStream();
+    if (m_fd >= 0)
+        m_io->close(m_fd);
+}
+
+QString V4l2Camera::devicePath() const
+{
+    return QString::fromStdString(m_node.devicePath);
+}
+
+CameraDeviceInfo V4l2Camera::info() const
+{
+    return m_info;
+}
+
+QList<QSize> V4l2Camera::resolutions() const
+{
+    QList<QSize> sizes;
+    for (const V4l2Mode& m : m_modes)
+        sizes.append(m.size);
+    return sizes;
+}
+
+bool V4l2Camera::isGone() const
+{
+    return m_gone;
+}
+
+bool V4l2Camera::ensureOpen()
+{
+    if (m_gone)
+        return false;
+    if (m_fd < 0) {
+        m_fd = m_io->open(m_node.devicePath);
+        if (m_fd < 0)
+            failed(errno);
+    }
+    return m_fd >= 0;
+}
+
+bool V4l2Camera::failed(int error)
+{
+    if (isGoneError(error) || error == ENOENT) {
+        if (!m_gone)
+            qCInfo(lcV4l2) << "camera gone:" << devicePath();
+        m_gone = true;
+    }
+    return m_gone;
+}
+
+bool V4l2Camera::startStream(int resolution, QString* error)
+{
+    stopStream();
+    if (resolution < 0 || resolution >= m_modes.size()) {
+        *error = QStringLiteral("no resolution %1").arg(resolution);
+        return false;
+    }
+    if (!ensureOpen()) {
+        *error = QStringLiteral("cannot open %1: %2")
+                     .arg(devicePath(), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    const V4l2Mode& mode = m_modes.at(resolution);
+    v4l2_format f{};
+    f.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    f.fmt.pix.width = std::uint32_t(mode.size.width());
+    f.fmt.pix.height = std::uint32_t(mode.size.height());
+    f.fmt.pix.pixelformat = mode.pixelFormat;
+    f.fmt.pix.field = V4L2_FIELD_ANY;
+    if (m_io->ioctl(m_fd, VIDIOC_S_FMT, &f) != 0) {
+        const int e = errno;
+        failed(e);
+        *error = e == EBUSY ? QStringLiteral("%1 is in use by another program").arg(devicePath())
+                            : QStringLiteral("cannot set the format of %1: %2")
+                                  .arg(devicePath(), QString::fromLocal8Bit(std::strerror(e)));
+        return false;
+    }
+    // The driver has the last word on the format; decode what it chose.
+    if (!V4l2FrameDecoder::canDecode(f.fmt.pix.pixelformat) || !f.fmt.pix.width ||
+        !f.fmt.pix.height) {
+        *error = QStringLiteral("%1 chose a pixel format that cannot be decoded").arg(devicePath());
+        return false;
+    }
+    m_pixelFormat = f.fmt.pix.pixelformat;
+    m_width = int(f.fmt.pix.width);
+    m_height = int(f.fmt.pix.height);
+    m_bytesPerLine = int(f.fmt.pix.bytesperline);
+    if (m_bytesPerLine <= 0 && !V4l2FrameDecoder::isCompressed(m_pixelFormat))
+        m_bytesPerLine =
+            m_width *
+            (m_pixelFormat == V4L2_PIX_FMT_RGB24 || m_pixelFormat == V4L2_PIX_FMT_BGR24 ? 3 : 2);
+
+    if (mode.intervalDenominator) {
+        v4l2_streamparm parm{};
+        parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        parm.parm.capture.timeperframe.numerator = mode.intervalNumerator;
+        parm.parm.capture.timeperframe.denominator = mode.intervalDenominator;
+        // Not every driver lets the rate be chosen; its own rate is fine then.
+        m_io->ioctl(m_fd, VIDIOC_S_PARM, &parm);
+    }
+
+    v4l2_requestbuffers req{};
+    req.count = BufferCount;
+    req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    req.memory = V4L2_MEMORY_MMAP;
+    if (m_io->ioctl(m_fd, VIDIOC_REQBUFS, &req) != 0 || req.count < 2) {
+        failed(errno);
+        *error = QStringLiteral("%1 gave no capture buffers").arg(devicePath());
+        return false;
+    }
+    for (std::uint32_t i = 0; i < req.count; ++i) {
+        v4l2_buffer b{};
+        b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        b.memory = V4L2_MEMORY_MMAP;
+        b.index = i;
+        if (m_io->ioctl(m_fd, VIDIOC_QUERYBUF, &b) != 0) {
+            failed(errno);
+            releaseBuffers();
+            *error = QStringLiteral("cannot query the buffers of %1").arg(devicePath());
+            return false;
+        }
+        void* p = m_io->mmap(m_fd, b.length, b.m.offset);
+        if (!p) {
+            failed(errno);
+            releaseBuffers();
+            *error = QStringLiteral("cannot map the buffers of %1").arg(devicePath());
+            return false;
+        }
+        m_buffers.push_back({p, b.length});
+    }
+    for (std::uint32_t i = 0; i < m_buffers.size(); ++i) {
+        v4l2_buffer b{};
+        b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        b.memory = V4L2_MEMORY_MMAP;
+        b.index = i;
+        if (m_io->ioctl(m_fd, VIDIOC_QBUF, &b) != 0) {
+            failed(errno);
+            releaseBuffers();
+            *error = QStringLiteral("cannot queue the buffers of %1").arg(devicePath());
+            return false;
+        }
+    }
+    int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (m_io->ioctl(m_fd, VIDIOC_STREAMON, &type) != 0) {
+        const int e = errno;
+        failed(e);
+        releaseBuffers();
+        *error = QStringLiteral("%1 does not start streaming: %2")
+                     .arg(devicePath(), QString::fromLocal8Bit(std::strerror(e)));
+        return false;
+    }
+    m_streaming = true;
+    m_failures = 0;
+    return true;
+}
+
+void V4l2Camera::releaseBuffers()
+{
+    for (const Buffer& b : m_buffers)
+        m_io->munmap(b.start, b.length);
+    m_buffers.clear();
+    if (m_fd >= 0 && !m_gone) {
+        v4l2_requestbuffers req{};
+        req.count = 0;
+        req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        req.memory = V4L2_MEMORY_MMAP;
+        m_io->ioctl(m_fd, VIDIOC_REQBUFS, &req);
+    }
+}
+
+void V4l2Camera::stopStream()
+{
+    if (m_streaming && m_fd >= 0 && !m_gone) {
+        int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        m_io->ioctl(m_fd, VIDIOC_STREAMOFF, &type);
+    }
+    m_streaming = false;
+    releaseBuffers();
+    // An unplugged node is dead; closing it lets the system free the device.
+    if (m_gone && m_fd >= 0) {
+        m_io->close(m_fd);
+        m_fd = -1;
+    }
+}
+
+FrameReadResult V4l2Camera::readFrame(QImage* frame, int timeoutMs)
+{
+    if (m_gone)
+        return FrameReadResult::DeviceGone;
+    if (!m_streaming) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        return FrameReadResult::NoFrame;
+    }
+    short revents = 0;
+    const int ready = m_io->poll(m_fd, timeoutMs, &revents);
+    if (ready == 0)
+        return FrameReadResult::NoFrame;
+    if (ready < 0 && failed(errno))
+        return FrameReadResult::DeviceGone;
+
+    v4l2_buffer b{};
+    b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    b.memory = V4L2_MEMORY_MMAP;
+    if (m_io->ioctl(m_fd, VIDIOC_DQBUF, &b) != 0) {
+        const int e = errno;
+        if (failed(e))
+            return FrameReadResult::DeviceGone;
+        if (e == EAGAIN && !(revents & POLLERR))
+            return FrameReadResult::NoFrame;
+        // POLLERR without ENODEV, or a steady error: back off, then give up.
+        if (++m_failures >= MaxFailures) {
+            qCWarning(lcV4l2) << "camera stopped answering:" << devicePath() << std::strerror(e);
+            m_gone = true;
+            return FrameReadResult::DeviceGone;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return FrameReadResult::NoFrame;
+    }
+    m_failures = 0;
+    QImage decoded;
+    if (b.index < m_buffers.size() && !(b.flags & V4L2_BUF_FLAG_ERROR)) {
+        const Buffer& buf = m_buffers[b.index];
+        const std::size_t used =
+            b.bytesused ? std::min<std::size_t>(b.bytesused, buf.length) : buf.length;
+        decoded = m_decoder.decode(m_pixelFormat, static_cast<const unsigned char*>(buf.start),
+                                   used, m_width, m_height, m_bytesPerLine);
+    }
+    if (m_io->ioctl(m_fd, VIDIOC_QBUF, &b) != 0 && failed(errno))
+        return FrameReadResult::DeviceGone;
+    if (decoded.isNull())
+        return FrameReadResult::NoFrame;
+    *frame = decoded;
+    return FrameReadResult::Frame;
+}
+
+std::optional<CameraControlInfo> V4l2Camera::describe(const v4l2_queryctrl& q)
+{
+    if (q.flags & V4L2_CTRL_FLAG_DISABLED)
+        return std::nullopt;
+    CameraControlInfo c;
+    c.id = q.id;
+    c.name = fromFixed(q.name, sizeof q.name);
+    c.minimum = q.minimum;
+    c.maximum = q.maximum;
+    c.step = std::max(1, q.step);
+    c.defaultValue = q.default_value;
+    c.readOnly = q.flags & V4L2_CTRL_FLAG_READ_ONLY;
+    c.inactive = q.flags & V4L2_CTRL_FLAG_INACTIVE;
+    switch (q.type) {
+    case V4L2_CTRL_TYPE_INTEGER:
+        c.type = CameraControlInfo::Type::Integer;
+        break;
+    case V4L2_CTRL_TYPE_BOOLEAN:
+        c.type = CameraControlInfo::Type::Boolean;
+        break;
+    case V4L2_CTRL_TYPE_BUTTON:
+        c.type = CameraControlInfo::Type::Button;
+        break;
+    case V4L2_CTRL_TYPE_MENU:
+    case V4L2_CTRL_TYPE_INTEGER_MENU:
+        c.type = CameraControlInfo::Type::Menu;
+        for (int i = q.minimum; i <= q.maximum && i - q.minimum < 64; ++i) {
+            v4l2_querymenu m{};
+            m.id = q.id;
+            m.index = std::uint32_t(i);
+            if (m_io->ioctl(m_fd, VIDIOC_QUERYMENU, &m) != 0)
+                continue;
+            c.menu.append({i, q.type == V4L2_CTRL_TYPE_MENU ? fromFixed(m.name, sizeof m.name)
+                                                            : QString::number(m.value)});
+        }
+        break;
+    default:
+        // 64-bit, string and compound controls are not offered.
+        return std::nullopt;
+    }
+    c.value = c.defaultValue;
+    if (c.type != CameraControlInfo::Type::Button && !(q.flags & V4L2_CTRL_FLAG_WRITE_ONLY)) {
+        v4l2_control v{};
+        v.id = q.id;
+        if (m_io->ioctl(m_fd, VIDIOC_G_CTRL, &v) == 0)
+            c.value = v.value;
+        else if (failed(errno))
+            return std::nullopt;
+    }
+    return c;
+}
+
+QList<CameraControlInfo> V4l2Camera::controls()
+{
+    QList<CameraControlInfo> list;
+    if (!ensureOpen())
+        return list;
+    v4l2_queryctrl q{};
+    q.id = V4L2_CTRL_FLAG_NEXT_CTRL;
+    while (m_io->ioctl(m_fd, VIDIOC_QUERYCTRL, &q) == 0) {
+        if (q.type != V4L2_CTRL_TYPE_CTRL_CLASS)
+            if (auto c = describe(q))
+                list.append(*c);
+        if (m_gone)
+            return {};
+        q.id |= V4L2_CTRL_FLAG_NEXT_CTRL;
+    }
+    failed(errno);
+    return m_gone ? QList<CameraControlInfo>() : list;
+}
+
+std::optional<CameraControlInfo> V4l2Camera::control(quint32 id)
+{
+    if (!ensureOpen())
+        return std::nullopt;
+    v4l2_queryctrl q{};
+    q.id = id;
+    if (m_io->ioctl(m_fd, VIDIOC_QUERYCTRL, &q) != 0) {
+        failed(errno);
+        return std::nullopt;
+    }
+    return describe(q);
+}
+
+bool V4l2Camera::setControl(quint32 id, int value)
+{
+    if (!ensureOpen())
+        return false;
+    v4l2_control v{};
+    v.id = id;
+    v.value = value;
+    if (m_io->ioctl(m_fd, VIDIOC_S_CTRL, &v) != 0) {
+        failed(errno);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "cameralib/devices/cameradevice.h"
+#include "cameralib/devices/v4l2/v4l2framedecoder.h"
+#include "cameralib/devices/v4l2/v4l2io.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// One way to stream a frame size: the device's pixel format for it and the
+// frame interval asked for (0/0: the device's own).
+struct V4l2Mode
+{
+    QSize size;
+    std::uint32_t pixelFormat = 0;
+    std::uint32_t intervalNumerator = 0;
+    std::uint32_t intervalDenominator = 0;
+
+    bool operator==(const V4l2Mode& o) const
+    {
+        return size == o.size && pixelFormat == o.pixelFormat &&
+               intervalNumerator == o.intervalNumerator &&
+               intervalDenominator == o.intervalDenominator;
+    }
+};
+
+// A USB (UVC) camera through V4L2. The device logic lives here; every system
+// call goes through V4l2Io.
+class V4l2Camera : public CameraDevice
+{
+public:
+    // Frames per second asked for when the device offers a choice.
+    static constexpr int WantedFps = 30;
+
+    // The video capture nodes of the system (metadata and output nodes left
+    // out), one camera each, in a stable order (by USB port).
+    static std::vector<std::unique_ptr<V4l2Camera>> discover(const std::shared_ptr<V4l2Io>& io);
+    // "046d" -> "046D"; anything but 4 hex digits -> "".
+    static QString hexId(const std::string& sysfsId);
+
+    ~V4l2Camera() override;
+
+    // One mode per frame size, largest first; per size Motion-JPEG where the
+    // device has it (raw YUYV at large sizes exceeds USB 2 bandwidth).
+    const QList<V4l2Mode>& modes() const { return m_modes; }
+    QString devicePath() const;
+
+    CameraDeviceInfo info() const override;
+    QList<QSize> resolutions() const override;
+    bool startStream(int resolution, QString* error) override;
+    void stopStream() override;
+    FrameReadResult readFrame(QImage* frame, int timeoutMs) override;
+    bool isGone() const override;
+    QList<CameraControlInfo> controls() override;
+    std::optional<CameraControlInfo> control(quint32 id) override;
+    bool setControl(quint32 id, int value) override;
+
+private:
+    struct Buffer
+    {
+        void* start = nullptr;
+        std::size_t length = 0;
+    };
+
+    V4l2Camera(std::shared_ptr<V4l2Io> io, V4l2NodeInfo node, CameraDeviceInfo info,
+               QList<V4l2Mode> modes);
+    static QList<V4l2Mode> readModes(V4l2Io& io, int fd);
+    bool ensureOpen();
+    // Notes a failed call; true when it means the device is gone.
+    bool failed(int error);
+    void releaseBuffers();
+    std::optional<CameraControlInfo> describe(const struct v4l2_queryctrl& q);
+
+    std::shared_ptr<V4l2Io> m_io;
+    const V4l2NodeInfo m_node;
+    const CameraDeviceInfo m_info;
+    const QList<V4l2Mode> m_modes;
+    int m_fd = -1;
+    std::atomic<bool> m_gone{false};
+
+    // Stream state: GUI thread while stopped, capture thread while streaming.
+    bool m_streaming = false;
+    std::uint32_t m_pixelFormat = 0;
+    int m_width = 0;
+    int m_height = 0;
+    int m_bytesPerLine = 0;
+    std::vector<Buffer> m_buffers;
+    V4l2FrameDecoder m_decoder;
+    int m_failures = 0;
+};

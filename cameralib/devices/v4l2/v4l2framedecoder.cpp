@@ -1,0 +1,197 @@
+#include "cameralib/devices/v4l2/v4l2framedecoder.h"
+
+#include "cameralib/image/jpegerror.h"
+
+#include <QtGlobal>
+
+#include <dlfcn.h>
+#include <linux/videodev2.h>
+
+extern "C" {
+#include <libavutil/macros.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+#include <libswscale/version.h>
+}
+
+namespace {
+
+// libswscale brings libavutil and the video acceleration libraries behind it,
+// a dozen libraries the program would otherwise load before main(). Only
+// cameras that send raw frames need it: it is loaded with the first of them.
+struct Swscale
+{
+    decltype(&sws_getCachedContext) getCachedContext = nullptr;
+    decltype(&sws_scale) scale = nullptr;
+    decltype(&sws_freeContext) freeContext = nullptr;
+};
+
+// Null when the library cannot be loaded; it stays loaded once it is.
+const Swscale* swscale()
+{
+    static const Swscale loaded = [] {
+        const char* name = "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR);
+        void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            qWarning("Raw camera frames cannot be converted: %s", dlerror());
+            return Swscale();
+        }
+        Swscale api;
+        api.getCachedContext = reinterpret_cast<decltype(&sws_getCachedContext)>(
+            dlsym(handle, "sws_getCachedContext"));
+        api.scale = reinterpret_cast<decltype(&sws_scale)>(dlsym(handle, "sws_scale"));
+        api.freeContext =
+            reinterpret_cast<decltype(&sws_freeContext)>(dlsym(handle, "sws_freeContext"));
+        if (!api.getCachedContext || !api.scale || !api.freeContext) {
+            qWarning("Raw camera frames cannot be converted: %s lacks a function", name);
+            return Swscale();
+        }
+        return api;
+    }();
+    return loaded.getCachedContext ? &loaded : nullptr;
+}
+
+AVPixelFormat avFormat(std::uint32_t pixelFormat)
+{
+    switch (pixelFormat) {
+    case V4L2_PIX_FMT_YUYV:
+        return AV_PIX_FMT_YUYV422;
+    case V4L2_PIX_FMT_UYVY:
+        return AV_PIX_FMT_UYVY422;
+    case V4L2_PIX_FMT_NV12:
+        return AV_PIX_FMT_NV12;
+    case V4L2_PIX_FMT_YUV420:
+        return AV_PIX_FMT_YUV420P;
+    case V4L2_PIX_FMT_YVU420:
+        return AV_PIX_FMT_YUV420P;
+    case V4L2_PIX_FMT_RGB24:
+        return AV_PIX_FMT_RGB24;
+    case V4L2_PIX_FMT_BGR24:
+        return AV_PIX_FMT_BGR24;
+    case V4L2_PIX_FMT_GREY:
+        return AV_PIX_FMT_GRAY8;
+    default:
+        return AV_PIX_FMT_NONE;
+    }
+}
+
+// Plain C control flow only between setjmp and the end: longjmp must not skip
+// a destructor.
+bool decodeJpegInto(const unsigned char* data, std::size_t size, unsigned char* out,
+                    int bytesPerLine, int width, int height)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = error.install();
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGR;
+    info.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&info);
+    if (int(info.output_width) != width || int(info.output_height) != height ||
+        info.output_components != 3) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out + std::size_t(info.output_scanline) * bytesPerLine;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// Bytes a raw frame needs at least.
+std::size_t rawSize(std::uint32_t pixelFormat, int width, int height, int bytesPerLine)
+{
+    const std::size_t h = std::size_t(height);
+    switch (pixelFormat) {
+    case V4L2_PIX_FMT_NV12:
+    case V4L2_PIX_FMT_YUV420:
+    case V4L2_PIX_FMT_YVU420:
+        return std::size_t(bytesPerLine) * h * 3 / 2;
+    default:
+        break;
+    }
+    int bytesPerPixel = 2;
+    if (pixelFormat == V4L2_PIX_FMT_GREY)
+        bytesPerPixel = 1;
+    else if (pixelFormat == V4L2_PIX_FMT_RGB24 || pixelFormat == V4L2_PIX_FMT_BGR24)
+        bytesPerPixel = 3;
+    return std::size_t(bytesPerLine) * (h - 1) + std::size_t(width) * bytesPerPixel;
+}
+
+} // namespace
+
+V4l2FrameDecoder::~V4l2FrameDecoder()
+{
+    // A context exists only once the library is loaded.
+    if (m_sws)
+        swscale()->freeContext(m_sws);
+}
+
+bool V4l2FrameDecoder::canDecode(std::uint32_t pixelFormat)
+{
+    return isCompressed(pixelFormat) || avFormat(pixelFormat) != AV_PIX_FMT_NONE;
+}
+
+bool V4l2FrameDecoder::isCompressed(std::uint32_t pixelFormat)
+{
+    return pixelFormat == V4L2_PIX_FMT_MJPEG || pixelFormat == V4L2_PIX_FMT_JPEG;
+}
+
+QImage V4l2FrameDecoder::decodeJpeg(const unsigned char* data, std::size_t size, int width,
+                                    int height)
+{
+    QImage out(width, height, QImage::Format_BGR888);
+    if (out.isNull() ||
+        !decodeJpegInto(data, size, out.bits(), int(out.bytesPerLine()), width, height))
+        return QImage();
+    return out;
+}
+
+QImage V4l2FrameDecoder::decode(std::uint32_t pixelFormat, const unsigned char* data,
+                                std::size_t size, int width, int height, int bytesPerLine)
+{
+    if (!data || width <= 0 || height <= 0)
+        return QImage();
+    if (isCompressed(pixelFormat))
+        return decodeJpeg(data, size, width, height);
+    const AVPixelFormat format = avFormat(pixelFormat);
+    if (format == AV_PIX_FMT_NONE || bytesPerLine <= 0 ||
+        size < rawSize(pixelFormat, width, height, bytesPerLine))
+        return QImage();
+    const Swscale* sws = swscale();
+    if (!sws)
+        return QImage();
+    QImage out(width, height, QImage::Format_BGR888);
+    if (out.isNull())
+        return out;
+    m_sws = sws->getCachedContext(m_sws, width, height, format, width, height, AV_PIX_FMT_BGR24,
+                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_sws)
+        return QImage();
+    const uint8_t* src[4] = {data, nullptr, nullptr, nullptr};
+    int srcStride[4] = {bytesPerLine, 0, 0, 0};
+    const std::size_t luma = std::size_t(bytesPerLine) * height;
+    if (pixelFormat == V4L2_PIX_FMT_NV12) {
+        src[1] = data + luma;
+        srcStride[1] = bytesPerLine;
+    } else if (pixelFormat == V4L2_PIX_FMT_YUV420 || pixelFormat == V4L2_PIX_FMT_YVU420) {
+        const std::size_t chroma = luma / 4;
+        const bool swapped = pixelFormat == V4L2_PIX_FMT_YVU420;
+        src[1] = data + luma + (swapped ? chroma : 0);
+        src[2] = data + luma + (swapped ? 0 : chroma);
+        srcStride[1] = srcStride[2] = bytesPerLine / 2;
+    }
+    uint8_t* dst[4] = {out.bits(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
+    sws->scale(m_sws, src, srcStride, 0, height, dst, dstStride);
+    return out;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "cameralib/devices/cameradevice.h"
+#include "cameralib/devices/virtual/virtualcameraconfig.h"
+
+#include <QDateTime>
+#include <QImage>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class DeskFrames;
+class VideoFileSource;
+
+// A camera made of pictures: the generated desk page, or the picture or video
+// named by its source. It keeps its own time (default 30 frames a second) and
+// honours its controls as a real camera would (see VirtualCameraOptics).
+class VirtualCamera : public CameraDevice
+{
+public:
+    // Focus: the value at which the desk is sharp, and the range.
+    static constexpr int FocusSharp = 600;
+    static constexpr int FocusMax = 1023;
+    // Optical zoom 1..10: 10 shows a quarter of the width and height.
+    static constexpr int ZoomMax = 10;
+    static constexpr double ZoomMaxFactor = 4.0;
+
+    VirtualCamera(const VirtualCameraSpec& spec, int position);
+    ~VirtualCamera() override;
+
+    // Starts drawing in the background the generated desk that a camera of
+    // spec shows at its first resolution; nothing for a camera with a source.
+    static void prepareDesk(const VirtualCameraSpec& spec);
+    // The key of the camera at position in DIVAZU_VIRTUAL_CAMERAS.
+    static QString keyFor(int position, VirtualCameraRole role);
+
+    CameraDeviceInfo info() const override;
+    QList<QSize> resolutions() const override;
+    bool startStream(int resolution, QString* error) override;
+    void stopStream() override;
+    FrameReadResult readFrame(QImage* frame, int timeoutMs) override;
+    const uchar* bottomUpRows(const QImage& frame) override;
+    bool isGone() const override;
+    QList<CameraControlInfo> controls() override;
+    std::optional<CameraControlInfo> control(quint32 id) override;
+    bool setControl(quint32 id, int value) override;
+
+    // Behaves from now on as an unplugged camera. Any thread.
+    void markGone();
+
+private:
+    QImage nextPicture(const QDateTime& now);
+    int value(quint32 id) const;
+    CameraControlInfo* find(quint32 id);
+    void settleFocus();
+
+    const VirtualCameraSpec m_spec;
+    const CameraDeviceInfo m_info;
+
+    mutable std::mutex m_controlMutex;
+    std::vector<CameraControlInfo> m_controls;
+
+    std::atomic<bool> m_gone{false};
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+
+    // Stream state: GUI thread while stopped, capture thread while streaming.
+    bool m_streaming = false;
+    QSize m_size;
+    std::chrono::steady_clock::duration m_interval{};
+    std::chrono::steady_clock::time_point m_next;
+    quint64 m_frameNumber = 0;
+    std::unique_ptr<DeskFrames> m_deskFrames;
+    // The last frame read is the desk frame itself, untouched by the optics.
+    bool m_returnedDeskFrame = false;
+    QImage m_sourcePicture;
+    QImage m_fittedPicture;
+    std::unique_ptr<VideoFileSource> m_video;
+    std::chrono::steady_clock::time_point m_videoStart;
+};

@@ -1,0 +1,499 @@
+#include "cameralib/session/camerasessionprivate.h"
+#include "cameralib/image/bgrimage.h"
+
+#include "cameralib/preview/camerapreviewwidget.h"
+#include "cameralib/picturestate.h"
+
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+
+Q_LOGGING_CATEGORY(lcSession, "divazu.cameralib.session")
+
+namespace {
+
+// How long one wait for a frame may last: bounds how long a close waits.
+constexpr int ReadTimeoutMs = 50;
+
+qint64 steadyMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The capture time of the frame whose callback runs on this thread.
+thread_local qint64 t_callbackFrameTimeUs = 0;
+
+} // namespace
+
+qint64 callbackFrameTimeUs()
+{
+    return t_callbackFrameTimeUs;
+}
+
+CameraSessionPrivate::CameraSessionPrivate(CameraSession* session, int index)
+    : m_session(session), m_index(index), m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+    if (m_wakeFd >= 0) {
+        m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wakeFd, QSocketNotifier::Read);
+        QObject::connect(m_wakeNotifier.get(), &QSocketNotifier::activated, [this] { onWake(); });
+    }
+}
+
+CameraSessionPrivate::~CameraSessionPrivate()
+{
+    // At process end: stop the thread; widgets are their owners' business.
+    if (m_thread.joinable() && !onCaptureThread()) {
+        m_stop = true;
+        m_thread.join();
+    }
+    if (m_device)
+        m_device->stopStream();
+    m_wakeNotifier.reset();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void CameraSessionPrivate::wakeGuiThread()
+{
+    const std::uint64_t one = 1;
+    if (m_wakeFd >= 0 && ::write(m_wakeFd, &one, sizeof one) < 0) {
+        // EAGAIN: the counter is full, so a wake is pending anyway.
+    }
+}
+
+void CameraSessionPrivate::onWake()
+{
+    std::uint64_t count = 0;
+    if (::read(m_wakeFd, &count, sizeof count) < 0)
+        return;
+    if (m_unplugPending.exchange(false))
+        finishAfterUnplug();
+    if (m_closePending.exchange(false))
+        close();
+    if (m_updatePending.exchange(false) && m_preview)
+        m_preview->update();
+}
+
+bool CameraSessionPrivate::onCaptureThread() const
+{
+    return std::this_thread::get_id() == m_captureThreadId.load();
+}
+
+void CameraSessionPrivate::attach(std::unique_ptr<CameraDevice> device)
+{
+    // The same camera again keeps its chosen resolution; another starts anew.
+    if (!device || device->info().key != m_lastKey)
+        m_defaultResolution = 0;
+    detach();
+    m_device = std::move(device);
+    m_lastKey = m_device ? m_device->info().key : QString();
+    m_resolution = 0;
+}
+
+void CameraSessionPrivate::detach()
+{
+    close();
+    m_device.reset();
+}
+
+bool CameraSessionPrivate::isPresent() const
+{
+    return m_device && !m_device->isGone();
+}
+
+QString CameraSessionPrivate::deviceKey() const
+{
+    return m_device ? m_device->info().key : QString();
+}
+
+bool CameraSessionPrivate::open(QWidget* window, QString* error)
+{
+    if (!isPresent()) {
+        *error = QStringLiteral("camera %1 is not connected").arg(m_index);
+        return false;
+    }
+    if (!m_streaming) {
+        // A stream that ended by unplug leaves a finished thread behind.
+        close();
+        const int count = int(m_device->resolutions().size());
+        const int n =
+            m_defaultResolution >= 0 && m_defaultResolution < count ? m_defaultResolution : 0;
+        if (!m_device->startStream(n, error))
+            return false;
+        m_resolution = n;
+        startThread();
+    }
+    setPreviewWidget(window);
+    return true;
+}
+
+void CameraSessionPrivate::close()
+{
+    if (!stopThread()) {
+        // Called from the frame callback: the loop ends after it returns and
+        // the GUI thread finishes the close.
+        m_stop = true;
+        m_closePending = true;
+        wakeGuiThread();
+        return;
+    }
+    if (m_device)
+        m_device->stopStream();
+    m_streaming = false;
+    delete m_preview.data();
+    m_target = nullptr;
+    streamEnded();
+}
+
+bool CameraSessionPrivate::setResolution(int n, QString* error)
+{
+    if (!isPresent()) {
+        *error = QStringLiteral("camera %1 is not connected").arg(m_index);
+        return false;
+    }
+    if (n < 0 || n >= m_device->resolutions().size()) {
+        *error = QStringLiteral("camera %1 has no resolution %2").arg(m_index).arg(n);
+        return false;
+    }
+    if (!m_streaming) {
+        m_defaultResolution = n;
+        m_resolution = n;
+        return true;
+    }
+    if (!stopThread()) {
+        *error = QStringLiteral("the resolution cannot change from inside the frame callback");
+        return false;
+    }
+    m_device->stopStream();
+    m_streaming = false;
+    if (!m_device->startStream(n, error)) {
+        qCWarning(lcSession) << "camera" << m_index << "restart failed:" << *error;
+        streamEnded();
+        return false;
+    }
+    m_resolution = n;
+    startThread();
+    return true;
+}
+
+void CameraSessionPrivate::startThread()
+{
+    m_stop = false;
+    m_streaming = true;
+    m_stopReported = false;
+    m_thread = std::thread([this] { captureLoop(); });
+}
+
+bool CameraSessionPrivate::stopThread()
+{
+    if (!m_thread.joinable())
+        return true;
+    if (onCaptureThread())
+        return false;
+    m_stop = true;
+    m_thread.join();
+    m_stop = false;
+    return true;
+}
+
+void CameraSessionPrivate::captureLoop()
+{
+    m_captureThreadId = std::this_thread::get_id();
+    CameraDevice* device = m_device.get();
+    while (!m_stop) {
+        QImage frame;
+        const FrameReadResult r = device->readFrame(&frame, ReadTimeoutMs);
+        if (r == FrameReadResult::DeviceGone) {
+            qCInfo(lcSession) << "camera" << m_index << "unplugged while streaming";
+            m_streaming = false;
+            {
+                // Observers may touch the callback or frame observers.
+                std::lock_guard<std::mutex> lock(m_deliveryMutex);
+                streamEnded();
+            }
+            m_unplugPending = true;
+            wakeGuiThread();
+            break;
+        }
+        if (r != FrameReadResult::Frame)
+            continue;
+        const qint64 now = steadyMicroseconds();
+        {
+            std::lock_guard<std::mutex> lock(m_frameMutex);
+            m_latest = frame;
+        }
+        deliver(device, frame, now);
+        renderPreview(frame);
+    }
+    m_captureThreadId = std::thread::id();
+}
+
+void CameraSessionPrivate::finishAfterUnplug()
+{
+    // Unless a close or a new stream came first.
+    if (m_streaming || !m_thread.joinable())
+        return;
+    m_thread.join();
+    if (m_device)
+        m_device->stopStream();
+}
+
+void CameraSessionPrivate::deliver(CameraDevice* device, const QImage& frame, qint64 timeUs)
+{
+    const PictureState state = pictureState();
+    std::lock_guard<std::mutex> lock(m_deliveryMutex);
+    if (m_callback) {
+        // The device's block is the frame as it is: of use only when the
+        // callback is to get the frame unchanged.
+        const uchar* lent =
+            state.mirror || state.blackWhite ? nullptr : device->bottomUpRows(frame);
+        unsigned char* data = nullptr;
+        if (lent) {
+            m_callbackBuffer.reset();
+            m_callbackBufferBytes = 0;
+            // Callbacks only read the block.
+            data = const_cast<unsigned char*>(lent);
+        } else {
+            const std::size_t bytes = std::size_t(frame.width()) * frame.height() * 3;
+            if (m_callbackBufferBytes != bytes) {
+                m_callbackBuffer.reset(new unsigned char[bytes]);
+                m_callbackBufferBytes = bytes;
+            }
+            writeCallbackFrame(frame, state.mirror, state.blackWhite, m_callbackBuffer.get());
+            data = m_callbackBuffer.get();
+        }
+        t_callbackFrameTimeUs = timeUs;
+        m_callback(data, frame.width(), frame.height(), nullptr);
+        t_callbackFrameTimeUs = 0;
+    }
+    if (m_frameObservers.empty())
+        return;
+    std::vector<int> ids;
+    ids.reserve(m_frameObservers.size());
+    for (const auto& entry : m_frameObservers)
+        ids.push_back(entry.first);
+    for (int id : ids) {
+        const auto it = m_frameObservers.find(id);
+        if (it == m_frameObservers.end())
+            continue;
+        // A copy: the observer may remove itself while it runs.
+        const CameraSession::FrameObserver observer = it->second;
+        observer(frame, timeUs);
+    }
+}
+
+void CameraSessionPrivate::streamEnded()
+{
+    if (m_stopReported.exchange(true))
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_stopObserverMutex);
+    std::vector<int> ids;
+    for (const auto& entry : m_stopObservers)
+        ids.push_back(entry.first);
+    for (int id : ids) {
+        const auto it = m_stopObservers.find(id);
+        if (it == m_stopObservers.end())
+            continue;
+        const CameraSession::StreamStoppedObserver observer = it->second;
+        observer();
+    }
+}
+
+void CameraSessionPrivate::setCallback(CameraFrameCallback callback)
+{
+    // On the capture thread this runs inside the callback, under the lock.
+    if (onCaptureThread()) {
+        m_callback = callback;
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_deliveryMutex);
+    m_callback = callback;
+}
+
+int CameraSessionPrivate::addFrameObserver(CameraSession::FrameObserver observer)
+{
+    const int id = m_nextObserverId++;
+    if (onCaptureThread()) {
+        m_frameObservers.emplace(id, std::move(observer));
+        return id;
+    }
+    std::lock_guard<std::mutex> lock(m_deliveryMutex);
+    m_frameObservers.emplace(id, std::move(observer));
+    return id;
+}
+
+void CameraSessionPrivate::removeFrameObserver(int id)
+{
+    if (onCaptureThread()) {
+        m_frameObservers.erase(id);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_deliveryMutex);
+    m_frameObservers.erase(id);
+}
+
+int CameraSessionPrivate::addStreamStoppedObserver(CameraSession::StreamStoppedObserver observer)
+{
+    const int id = m_nextObserverId++;
+    std::lock_guard<std::recursive_mutex> lock(m_stopObserverMutex);
+    m_stopObservers.emplace(id, std::move(observer));
+    return id;
+}
+
+void CameraSessionPrivate::removeStreamStoppedObserver(int id)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_stopObserverMutex);
+    m_stopObservers.erase(id);
+}
+
+PictureState CameraSessionPrivate::pictureState() const
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_state;
+}
+
+void CameraSessionPrivate::changePictureState(const std::function<void(PictureState&)>& change)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        change(m_state);
+    }
+    renderPreviewNow();
+}
+
+std::size_t CameraSessionPrivate::callbackBufferBytes()
+{
+    if (onCaptureThread())
+        return m_callbackBufferBytes;
+    std::lock_guard<std::mutex> lock(m_deliveryMutex);
+    return m_callbackBufferBytes;
+}
+
+QImage CameraSessionPrivate::latestFrame() const
+{
+    // Shared with the capture thread, not copied: a frame's pixels never
+    // change once delivered (writing to the image copies it first), and a
+    // 4K copy would cost a photo a third of its time. Its last holder may let
+    // go of it on any thread.
+    std::lock_guard<std::mutex> lock(m_frameMutex);
+    return m_latest;
+}
+
+QSize CameraSessionPrivate::frameSize() const
+{
+    std::lock_guard<std::mutex> lock(m_frameMutex);
+    return m_latest.size();
+}
+
+void CameraSessionPrivate::setPreviewWidget(QWidget* widget)
+{
+    if (widget && widget == m_target && m_preview) {
+        setPreviewVisible(true);
+        return;
+    }
+    // Gone at once: the old widget repaints its own background.
+    delete m_preview.data();
+    m_target = widget;
+    if (!widget)
+        return;
+    m_previewVisible = true;
+    if (m_streaming) {
+        m_preview = new CameraPreviewWidget(this, widget);
+        m_preview->setVisible(true);
+        renderPreviewNow();
+    }
+}
+
+void CameraSessionPrivate::setPreviewVisible(bool visible)
+{
+    m_previewVisible = visible;
+    if (m_preview)
+        m_preview->setVisible(visible);
+}
+
+void CameraSessionPrivate::setPreviewOverlay(CameraSession::PreviewOverlay overlay)
+{
+    m_overlay = std::move(overlay);
+    requestPreviewUpdate();
+}
+
+CameraSession::PreviewOverlay CameraSessionPrivate::previewOverlay() const
+{
+    return m_overlay;
+}
+
+void CameraSessionPrivate::requestPreviewUpdate()
+{
+    if (!m_updatePending.exchange(true))
+        wakeGuiThread();
+}
+
+void CameraSessionPrivate::previewGeometryChanged(const QSize& devicePixels, bool shown)
+{
+    bool stale = false;
+    {
+        std::lock_guard<std::mutex> lock(m_previewMutex);
+        m_previewBounds = shown ? devicePixels : QSize();
+        stale =
+            shown && !devicePixels.isEmpty() && (m_previewPicture.image.isNull() || !m_streaming);
+    }
+    if (stale)
+        renderPreviewNow();
+}
+
+void CameraSessionPrivate::previewDestroyed(CameraPreviewWidget*)
+{
+    std::lock_guard<std::mutex> lock(m_previewMutex);
+    m_previewBounds = QSize();
+    m_previewPicture = PreviewPicture();
+}
+
+CameraSessionPrivate::PreviewPicture CameraSessionPrivate::previewPicture() const
+{
+    std::lock_guard<std::mutex> lock(m_previewMutex);
+    return PreviewPicture{m_previewPicture.image.copy(), m_previewPicture.frameSize,
+                          m_previewPicture.state};
+}
+
+void CameraSessionPrivate::withPreviewPicture(
+    const std::function<void(const PreviewPicture&)>& use) const
+{
+    std::lock_guard<std::mutex> lock(m_previewMutex);
+    use(m_previewPicture);
+}
+
+void CameraSessionPrivate::renderPreview(const QImage& frame)
+{
+    QSize bounds;
+    {
+        std::lock_guard<std::mutex> lock(m_previewMutex);
+        bounds = m_previewBounds;
+    }
+    if (bounds.isEmpty() || frame.isNull())
+        return;
+    const PictureState state = pictureState();
+    // RGB32 paints onto the backing store without a conversion.
+    const QImage image = BgrImage::toRgb32(renderPictureToFit(frame, state, bounds));
+    {
+        std::lock_guard<std::mutex> lock(m_previewMutex);
+        if (m_previewBounds.isEmpty())
+            return;
+        m_previewPicture = PreviewPicture{image, frame.size(), state};
+    }
+    requestPreviewUpdate();
+}
+
+void CameraSessionPrivate::renderPreviewNow()
+{
+    if (!m_preview)
+        return;
+    std::lock_guard<std::mutex> lock(m_frameMutex);
+    renderPreview(m_latest);
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "cameralib/devices/cameradevice.h"
+#include "cameralib/cameralib.h"
+#include "cameralib/preview/camerapreviewwidget.h"
+#include "cameralib/session/camerasession.h"
+
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class QSocketNotifier;
+
+// The working parts of a CameraSession: the device, the capture thread, the
+// frame hand-over to callback, observers and preview.
+//
+// Threads: the capture thread reads frames and delivers them; everything else
+// runs on the GUI thread. m_deliveryMutex is held while the frame callback and
+// the frame observers run, so that replacing or removing them from another
+// thread waits for a running call to end.
+class CameraSessionPrivate
+{
+public:
+    CameraSessionPrivate(CameraSession* session, int index);
+    ~CameraSessionPrivate();
+
+    int index() const { return m_index; }
+
+    // Device (GUI thread).
+    void attach(std::unique_ptr<CameraDevice> device);
+    // Closes the stream and drops the device.
+    void detach();
+    CameraDevice* device() const { return m_device.get(); }
+    // Attached and not unplugged.
+    bool isPresent() const;
+    QString deviceKey() const;
+
+    // Stream (GUI thread).
+    bool open(QWidget* window, QString* error);
+    void close();
+    bool isStreaming() const { return m_streaming; }
+    void setDefaultResolution(int n) { m_defaultResolution = n; }
+    bool setResolution(int n, QString* error);
+    int currentResolution() const { return m_resolution; }
+
+    // Frame callback: any thread; from inside the callback itself it takes
+    // effect at once without waiting.
+    void setCallback(CameraFrameCallback callback);
+
+    // Preview (GUI thread).
+    void setPreviewWidget(QWidget* widget);
+    QWidget* previewWidget() const { return m_target.data(); }
+    CameraPreviewWidget* previewChild() const { return m_preview.data(); }
+    void setPreviewVisible(bool visible);
+    void setPreviewOverlay(CameraSession::PreviewOverlay overlay);
+    CameraSession::PreviewOverlay previewOverlay() const;
+    void requestPreviewUpdate();
+    // Called by the preview widget.
+    void previewGeometryChanged(const QSize& devicePixels, bool shown);
+    void previewDestroyed(CameraPreviewWidget* preview);
+    struct PreviewPicture
+    {
+        QImage image;
+        QSize frameSize;
+        PictureState state;
+    };
+    // A copy, for tests.
+    PreviewPicture previewPicture() const;
+    // Runs use with the picture under the preview lock (GUI thread: painting).
+    void withPreviewPicture(const std::function<void(const PreviewPicture&)>& use) const;
+
+    // Picture state: read on any thread, changed on the GUI thread.
+    PictureState pictureState() const;
+    void changePictureState(const std::function<void(PictureState&)>& change);
+
+    // Size of the session's own callback block; 0 while the device lends its
+    // block or no callback ran. For tests.
+    std::size_t callbackBufferBytes();
+
+    QImage latestFrame() const;
+    QSize frameSize() const;
+
+    int addFrameObserver(CameraSession::FrameObserver observer);
+    void removeFrameObserver(int id);
+    int addStreamStoppedObserver(CameraSession::StreamStoppedObserver observer);
+    void removeStreamStoppedObserver(int id);
+
+private:
+    void startThread();
+    // Stops the capture thread; false when called on it (it ends by itself).
+    bool stopThread();
+    void captureLoop();
+    // device: the one that read frame, as the capture thread holds it.
+    void deliver(CameraDevice* device, const QImage& frame, qint64 timeUs);
+    void renderPreview(const QImage& frame);
+    void renderPreviewNow();
+    void streamEnded();
+    void finishAfterUnplug();
+    bool onCaptureThread() const;
+    // Any thread: have the GUI thread run onWake().
+    void wakeGuiThread();
+    void onWake();
+
+    CameraSession* const m_session;
+    const int m_index;
+    std::unique_ptr<CameraDevice> m_device;
+    QString m_lastKey;
+    int m_defaultResolution = 0;
+    int m_resolution = 0;
+
+    std::thread m_thread;
+    std::atomic<std::thread::id> m_captureThreadId{};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_streaming{false};
+    // Set once the stream-stopped observers ran for the current stream.
+    std::atomic<bool> m_stopReported{true};
+
+    mutable std::mutex m_frameMutex;
+    QImage m_latest;
+
+    mutable std::mutex m_stateMutex;
+    PictureState m_state;
+
+    std::mutex m_deliveryMutex;
+    CameraFrameCallback m_callback = nullptr;
+    // Written whole for every frame before the callback sees it: no need to
+    // clear 25 MB of a 4K frame first. Not kept while the device lends its
+    // own bottom-up block, which takes the same memory.
+    std::unique_ptr<unsigned char[]> m_callbackBuffer;
+    std::size_t m_callbackBufferBytes = 0;
+    std::map<int, CameraSession::FrameObserver> m_frameObservers;
+    std::atomic<int> m_nextObserverId{1};
+
+    // Recursive: a stopped-observer may remove itself.
+    std::recursive_mutex m_stopObserverMutex;
+    std::map<int, CameraSession::StreamStoppedObserver> m_stopObservers;
+
+    // The capture thread's requests to the GUI thread: flags, and an eventfd
+    // that wakes the GUI thread's event loop to look at them (no allocation
+    // per frame, and a hand-over that ThreadSanitizer can follow).
+    int m_wakeFd = -1;
+    std::unique_ptr<QSocketNotifier> m_wakeNotifier;
+    std::atomic<bool> m_updatePending{false};
+    std::atomic<bool> m_closePending{false};
+    std::atomic<bool> m_unplugPending{false};
+    QPointer<QWidget> m_target;
+    QPointer<CameraPreviewWidget> m_preview;
+    bool m_previewVisible = true;
+    CameraSession::PreviewOverlay m_overlay;
+
+    mutable std::mutex m_previewMutex;
+    // Where the capture thread renders to: size in device pixels, 0 = no preview.
+    QSize m_previewBounds;
+    PreviewPicture m_previewPicture;
+};

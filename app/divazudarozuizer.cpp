@@ -1,9 +1,13 @@
 #include "app/divazudarozuizer.h"
 
 #include "app/launcherlayout.h"
+#include "app/programcapturecontext.h"
+#include "app/programcomparecontext.h"
+#include "app/programpresentercontext.h"
+#include "capture/capturecamera.h"
 #include "capture/qvideowidget.h"
-#include "compare/comparelinks.h"
 #include "compare/qcompareimage.h"
+#include "compare/qimageviewwidget.h"
 #include "platform/desktoprects.h"
 #include "platform/diagnosticlog.h"
 #include "platform/drawtoolcommand.h"
@@ -16,7 +20,6 @@
 #include "presenter/qmainwidget.h"
 #include "resources/bundledpictures.h"
 #include "ui_divazudarozuizer.h"
-#include "views/qimageviewwidget.h"
 #include "views/qthumbwidget.h"
 
 #include <QApplication>
@@ -132,7 +135,7 @@ DivazuDarozuizer::DivazuDarozuizer(QWidget* parent, Qt::WindowFlags flags)
     m_nDockX = start.x();
     move(start);
 
-    m_pMainWidget = new QMainWidget();
+    m_pMainWidget = new QMainWidget(std::make_unique<ProgramPresenterContext>());
     m_pMainWidget->setWindowFlags(Qt::FramelessWindowHint);
     m_pMainWidget->resize(m_nScreenWidth, m_nScreenHeight);
     m_pMainWidget->move(0, 0);
@@ -163,10 +166,20 @@ DivazuDarozuizer::DivazuDarozuizer(QWidget* parent, Qt::WindowFlags flags)
     m_pImageView->move(0, 0);
     m_pImageView->hide();
     // The comparison cells take photos, follow the presenter's turn and open
-    // the viewer through these.
-    compareLinks() = programCompareLinks();
+    // the viewer through this.
+    m_compareContext = std::make_unique<ProgramCompareContext>();
+    setCompareContext(m_compareContext.get());
+    // The frame path: the presenter's whole frames go to the comparison
+    // window, which while it is shown wants them whole, unscaled.
+    connect(m_pMainWidget, &QMainWidget::wholeFrameShown, this,
+            &DivazuDarozuizer::ForwardFrameToCompare);
+    connect(m_pCompareImage, &QCompareImage::visibilityChanged, this, [this](bool visible) {
+        if (m_pMainWidget)
+            m_pMainWidget->setWholeFramesWanted(visible);
+    });
 
-    m_pVideoWidget = new QVideoWidget();
+    m_pVideoWidget = new QVideoWidget(std::make_unique<CaptureCamera>(),
+                                      std::make_unique<ProgramCaptureContext>());
     m_pVideoWidget->hide();
 
     connect(ui->pushButtonCompare, &QPushButton::clicked, this, &DivazuDarozuizer::OnCompare);
@@ -200,6 +213,8 @@ DivazuDarozuizer::~DivazuDarozuizer()
     delete m_pImageView.data();
     delete m_pCompareImage.data();
     delete m_pThumbWidget.data();
+    if (&compareContext() == m_compareContext.get())
+        setCompareContext(nullptr);
     if (g_pVisualizer == this)
         g_pVisualizer = nullptr;
 }

@@ -15,15 +15,18 @@ class QVideoWidget;
 class QThumbWidget;
 class GlobalHotKey;
 class WindowMessageServer;
+class ProgramCompareContext;
 
 namespace Ui {
 class DivazuDarozuizerClass;
 }
 
-// The launcher bar and the program's shared context: every window reaches the
+// The launcher bar and the program's shared context: it makes the windows,
+// gives each its context (app/program*context.h), which reaches the
 // configured folders, the picture format and the other windows through
-// g_pVisualizer. The windows it creates are top-level and live for the whole
-// run; only the presenter is deleted, at exit.
+// g_pVisualizer, and connects the frame path from the presenter to the
+// comparison window. The windows it creates are top-level and live for the
+// whole run; only the presenter is deleted, at exit.
 class DivazuDarozuizer : public QMainWindow
 {
     Q_OBJECT
@@ -38,7 +41,7 @@ public:
     void ToggleDockSide();
     // Hides the presenter and its snapshot window and opens the live comparison.
     void ShowCompareWithLive();
-    // Called for every frame the presenter puts on screen, visible comparison or not.
+    // Every whole frame the presenter puts on screen, visible comparison or not.
     void ForwardFrameToCompare(const QPixmap& pixmap, bool sizeChanged);
     // Reads the three paths of the per-user conf.ini, with their defaults.
     void LoadConfig();
@@ -90,6 +93,7 @@ private:
     std::unique_ptr<Ui::DivazuDarozuizerClass> ui;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     std::unique_ptr<WindowMessageServer> m_messageServer;
+    std::unique_ptr<ProgramCompareContext> m_compareContext;
 };
 
 // The one launcher bar; null until its constructor runs, then never cleared

@@ -14,11 +14,11 @@
 
 #include "bench/figureline.h"
 #include "cameralib/cameralib.h"
-#include "cameralib/session/camerasession.h"
 #include "cameralib/devices/virtual/deskpage.h"
 #include "cameralib/outputs/documentdetector.h"
 #include "cameralib/outputs/imagewriter.h"
 #include "cameralib/outputs/recorder.h"
+#include "cameralib/session/camerasession.h"
 #include "image2pdf/image2pdf.h"
 
 #include <QApplication>

@@ -243,6 +243,18 @@ void fnSetBlackWhite(int index, bool on)
         d->changePictureState([on](PictureState& s) { s.blackWhite = on; });
 }
 
+bool fnGetMirror(int index)
+{
+    const CameraSession* session = cameraSession(index);
+    return session && session->pictureState().mirror;
+}
+
+bool fnGetBlackWhite(int index)
+{
+    const CameraSession* session = cameraSession(index);
+    return session && session->pictureState().blackWhite;
+}
+
 void fnShowVideoProp(int index)
 {
     CameraSession* session = cameraSession(index);

@@ -82,6 +82,10 @@ bool fnOpenCamera(int index, QWidget* window);
 void fnCloseCamera(int index);
 // Null stops delivery; when it returns the old callback is no longer running.
 void fnSetVideoCB(int index, CameraFrameCallback callback);
+// Inside a frame callback, on the capture thread: when the frame being
+// delivered was read from the camera (steady clock, microseconds); 0 anywhere
+// else.
+qint64 callbackFrameTimeUs();
 // Moves the preview to another widget (null: no preview) and shows it there;
 // nothing stays painted in the old one.
 void fnSetHWND(int index, QWidget* window);
@@ -114,6 +118,9 @@ void fnSetNegative(int index, bool on);
 // preview, captures and the frames given to the callback follow them.
 void fnSetMirror(int index, bool on);
 void fnSetBlackWhite(int index, bool on);
+// What is in force, for the whole run; false without a camera at index.
+bool fnGetMirror(int index);
+bool fnGetBlackWhite(int index);
 // The library's own device-settings dialog (modal).
 void fnShowVideoProp(int index);
 

@@ -1,11 +1,11 @@
 #include "cameralib/virtualcameracontrol.h"
 
 #include "cameralib/camerahotplugmonitor.h"
+#include "cameralib/devices/virtual/virtualcamera.h"
+#include "cameralib/devices/virtual/virtualcameraplugstate.h"
 #include "cameralib/session/cameraregistry.h"
 #include "cameralib/session/camerasession.h"
 #include "cameralib/session/camerasessionprivate.h"
-#include "cameralib/devices/virtual/virtualcamera.h"
-#include "cameralib/devices/virtual/virtualcameraplugstate.h"
 
 #include <QHash>
 

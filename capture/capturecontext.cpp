@@ -1,44 +1,34 @@
 #include "capture/capturecontext.h"
 
-#include "app/divazudarozuizer.h"
 #include "platform/folders.h"
-#include "presenter/qmainwidget.h"
 
 CaptureContext::~CaptureContext() = default;
 
 int CaptureContext::mainCameraIndex() const
 {
-    return g_pMainWidget ? g_pMainWidget->m_iMainIndex : -1;
+    return -1;
 }
 
 QString CaptureContext::captureFolder() const
 {
-    const QString folder = g_pVisualizer ? g_pVisualizer->m_strCapPath : QString();
-    return folder.isEmpty() ? dataFolder() : folder;
+    return dataFolder();
 }
 
-void CaptureContext::setCaptureFolder(const QString& folder)
-{
-    if (g_pVisualizer)
-        g_pVisualizer->m_strCapPath = folder;
-}
+void CaptureContext::setCaptureFolder(const QString&) {}
 
 QString CaptureContext::pictureFolder() const
 {
-    const QString folder = g_pVisualizer ? g_pVisualizer->m_strImagePath : QString();
-    return folder.isEmpty() ? dataFolder() : folder;
+    return dataFolder();
 }
 
 QString CaptureContext::pictureFormat() const
 {
-    const QString format = g_pVisualizer ? g_pVisualizer->m_strImageFormat : QString();
-    return format.isEmpty() ? QStringLiteral("jpg") : format;
+    return QStringLiteral("jpg");
 }
 
 QString CaptureContext::dataFolder() const
 {
-    const QString folder = g_pVisualizer ? g_pVisualizer->m_strDataDir : QString();
-    return folder.isEmpty() ? dataDirectory() : folder;
+    return dataDirectory();
 }
 
 QString CaptureContext::temporaryFolder() const

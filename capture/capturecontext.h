@@ -4,8 +4,8 @@
 
 // What the capture windows borrow from the rest of the program: the
 // presenter's main camera and the launcher's folders and picture format.
-// The default reads them from the presenter and the launcher when they
-// exist; a test gives its own.
+// The program gives its own (app/); this one stands for a program without
+// presenter or launcher: no camera, everything in the data folder.
 class CaptureContext
 {
 public:

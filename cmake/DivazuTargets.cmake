@@ -1,7 +1,7 @@
 # divazu_add_library(NAME [DEPS lib...])
 # One static library per source folder: every .cpp/.h/.ui in the folder
-# (not in sub-folders) belongs to it. A folder without sources yet gives an
-# interface library so that others can already link it.
+# (not in sub-folders) belongs to it, and it links DEPS publicly, so that the
+# target_link_libraries lines show what sits on what.
 function(divazu_add_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS
@@ -9,23 +9,18 @@ function(divazu_add_library name)
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  set(_cpp ${_src})
-  list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
-  if(_cpp)
-    add_library(${name} STATIC ${_src})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  else()
-    add_library(${name} INTERFACE)
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
-  endif()
+  add_library(${name} STATIC ${_src})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
 # divazu_add_tests(LIBS lib... [TSAN test...] [ASAN test...] [XVFB test...]
 #                  [TIMEOUT seconds])
 # Every tst_*.cpp in the calling folder becomes one Qt Test executable linked
-# to LIBS. Unit tests run on the offscreen platform; tests named under XVFB
-# drive the whole program and run inside xvfb-run. In a sanitizer build only
-# the tests listed under that sanitizer are built and registered.
+# to LIBS, labelled with the folder's name. Unit tests run on the offscreen
+# platform; tests named under XVFB run inside xvfb-run (label xvfb), and those
+# among them named tst_*wholeprogram drive the whole program (label e2e). In a
+# sanitizer build only the tests listed under that sanitizer are built and
+# registered.
 function(divazu_add_tests)
   cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;TSAN;ASAN;XVFB" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -54,7 +49,11 @@ function(divazu_add_tests)
       DIVAZU_BUILD_DIR="${CMAKE_BINARY_DIR}"
       DIVAZU_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     if(_name IN_LIST ARG_XVFB)
-      list(APPEND _labels e2e)
+      if(_name MATCHES "wholeprogram$")
+        list(APPEND _labels e2e)
+      else()
+        list(APPEND _labels xvfb)
+      endif()
       add_test(NAME ${_name}
                COMMAND xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp"
                        $<TARGET_FILE:${_name}>)

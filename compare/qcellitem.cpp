@@ -2,15 +2,15 @@
 
 #include "camera/framehandover.h"
 #include "compare/comparebenchprobe.h"
+#include "compare/comparecontext.h"
 #include "compare/comparegeometry.h"
-#include "compare/comparelinks.h"
 #include "compare/liveframescaler.h"
 #include "compare/qcompview.h"
+#include "compare/qimageviewwidget.h"
 #include "platform/diagnosticlog.h"
 #include "resources/bundledpictures.h"
 #include "ui_qcellitem.h"
 #include "views/qimageitem.h"
-#include "views/qimageviewwidget.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -108,7 +108,7 @@ void QCellItem::showImageFile()
 void QCellItem::onOpen()
 {
     m_bCam = false;
-    const QString folder = compareLinks().imageFolder ? compareLinks().imageFolder() : QString();
+    const QString folder = compareContext().imageFolder();
     QPointer<QCellItem> self(this);
     const QString file = QFileDialog::getOpenFileName(
         this, QString(), folder, QStringLiteral("Images(*.png *.jpg *.jpeg *.bmp)"));
@@ -121,8 +121,7 @@ void QCellItem::onOpen()
 
 void QCellItem::OnShowCamImage()
 {
-    const CompareLinks& links = compareLinks();
-    if (!links.presenterExists || !links.presenterExists())
+    if (!compareContext().presenterExists())
         return;
     m_bCam = true;
     m_bFitPending = true;
@@ -131,13 +130,13 @@ void QCellItem::OnShowCamImage()
 
 void QCellItem::loadCamCapture()
 {
-    const CompareLinks& links = compareLinks();
-    if (!links.presenterExists || !links.presenterExists() || !links.takePhoto)
+    CompareContext& context = compareContext();
+    if (!context.presenterExists())
         return;
     QPointer<QCellItem> self(this);
     // The presenter may tell the user about a failed photo in a message box,
     // and a layout during it deletes this cell.
-    const QString path = links.takePhoto();
+    const QString path = context.takePhoto();
     if (!self)
         return;
     m_strPath = path;
@@ -171,8 +170,7 @@ void QCellItem::showCamFrame(LiveFrameScaler& scaler)
         // The fit turns about the centre of the frame's geometry, so the item
         // takes it first; the picture at its fitted size follows below.
         m_pItem->setPicture(frame, frame.size());
-        const int rotation =
-            compareLinks().presenterRotation ? compareLinks().presenterRotation() : 0;
+        const int rotation = compareContext().presenterRotation();
         const CellLiveFit live = cellLiveFit(frame.size(), rect(), rotation);
         // An empty frame or a cell without area cannot be fitted; the next frame will be.
         if (isUsableFit(frame.size(), live.fit)) {
@@ -207,9 +205,9 @@ QSize QCellItem::livePictureSize(const QSize& frame) const
 
 void QCellItem::refreshLivePicture()
 {
-    if (m_camFrameSize.isEmpty() || !compareLinks().liveFrame)
+    if (m_camFrameSize.isEmpty())
         return;
-    const QPixmap frame = compareLinks().liveFrame();
+    const QPixmap frame = compareContext().liveFrame();
     if (frame.size() != m_camFrameSize)
         return;
     const QSize size = livePictureSize(frame.size());
@@ -254,13 +252,26 @@ void QCellItem::OnZoomOut()
 void QCellItem::OnShowFullSrn()
 {
     m_bFullSrn = true;
-    QImageViewWidget* viewer = compareLinks().imageView ? compareLinks().imageView() : nullptr;
+    QImageViewWidget* viewer = compareContext().imageView();
     if (!viewer)
         return;
     // The viewer serves this cell from now on, so that closing it clears this
     // cell's flag, whether or not a live frame comes first.
-    viewer->setOwnerCell(this);
+    handToViewer(viewer);
     viewer->showImageFile(m_strPath);
+}
+
+void QCellItem::handToViewer(QImageViewWidget* viewer)
+{
+    viewer->setOwnerCell(this);
+    connect(viewer, &QImageViewWidget::hidden, this, &QCellItem::onViewerHidden,
+            Qt::UniqueConnection);
+}
+
+void QCellItem::onViewerHidden(QWidget* ownerCell)
+{
+    if (ownerCell == this)
+        m_bFullSrn = false;
 }
 
 void QCellItem::wheelEvent(QWheelEvent* event)

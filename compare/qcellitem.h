@@ -9,6 +9,7 @@ class QImageItem;
 class QCompView;
 class CompareBenchProbe;
 class LiveFrameScaler;
+class QImageViewWidget;
 
 namespace Ui {
 class QCellItem;
@@ -40,6 +41,9 @@ public:
     void takeCamImage(LiveFrameScaler& frame);
     // false hides the seven buttons and keeps their (then empty) strip.
     void showToolbar(bool show);
+    // The full-screen viewer serves this cell from now on: hiding it clears
+    // m_bFullSrn.
+    void handToViewer(QImageViewWidget* viewer);
 
     QImageItem* imageItem() const { return m_pItem; }
     QCompView* view() const { return m_pView; }
@@ -70,6 +74,7 @@ protected:
 
 private:
     void showImageFile();
+    void onViewerHidden(QWidget* ownerCell);
     void showCamFrame(LiveFrameScaler& frame);
     // The size a live frame of `frame` pixels takes on screen as the item is
     // now placed, zoomed and turned; never larger than the frame.

@@ -1,14 +1,14 @@
 #include "compare/qcompareimage.h"
 
+#include "compare/comparecontext.h"
 #include "compare/comparegeometry.h"
-#include "compare/comparelinks.h"
 #include "compare/liveframescaler.h"
 #include "compare/qcellitem.h"
 #include "compare/qcompview.h"
+#include "compare/qimageviewwidget.h"
 #include "platform/shellopen.h"
 #include "resources/bundledpictures.h"
 #include "ui_qcompareimage.h"
-#include "views/qimageviewwidget.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -118,10 +118,8 @@ void QCompareImage::updateCamImage(const QPixmap& frame, bool fit)
         if (!cell->m_bCam)
             continue;
         if (cell->m_bFullSrn) {
-            QImageViewWidget* viewer =
-                compareLinks().imageView ? compareLinks().imageView() : nullptr;
-            if (viewer) {
-                viewer->setOwnerCell(cell);
+            if (QImageViewWidget* viewer = compareContext().imageView()) {
+                cell->handToViewer(viewer);
                 viewer->showFrame(frame, fit);
             }
         } else {
@@ -137,6 +135,19 @@ void QCompareImage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutCells(m_nCellCount);
+}
+
+void QCompareImage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    emit visibilityChanged(isVisible());
+}
+
+void QCompareImage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Still visible after a spontaneous hide (the window was minimised).
+    emit visibilityChanged(isVisible());
 }
 
 void QCompareImage::chooseCount(int count)

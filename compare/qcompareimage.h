@@ -37,6 +37,11 @@ public:
     int cellCount() const { return m_nCellCount; }
     QString path() const { return m_strPath; }
 
+signals:
+    // The window was shown or hidden: while it is shown, the cells zoom into
+    // whole frames by themselves.
+    void visibilityChanged(bool visible);
+
 public slots:
     void on1cell();
     void on2cell();
@@ -48,6 +53,8 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void chooseCount(int count);

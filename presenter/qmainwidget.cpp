@@ -2,15 +2,11 @@
 
 #include "ui_qmainwidget.h"
 
-#include "app/divazudarozuizer.h"
 #include "camera/cameramodel.h"
 #include "camera/cameraselection.h"
 #include "camera/toolbargeometry.h"
 #include "cameralib/camerahotplugmonitor.h"
 #include "cameralib/cameralib.h"
-#include "cameralib/session/camerasession.h"
-#include "capture/qsubcamwidget.h"
-#include "compare/qcompareimage.h"
 #include "platform/desktoprects.h"
 #include "platform/diagnosticlog.h"
 #include "platform/drawtoolcommand.h"
@@ -20,20 +16,21 @@
 #include "platform/shellopen.h"
 #include "platform/windowmessageserver.h"
 #include "presenter/barcodeaction.h"
+#include "presenter/presenterbenchprobe.h"
+#include "presenter/presentercontext.h"
 #include "presenter/presentermessages.h"
 #include "presenter/presenterphoto.h"
+#include "presenter/presentertoolbar.h"
 #include "presenter/qfocuswidget.h"
 #include "presenter/qmaskpanel.h"
 #include "resources/bundledpictures.h"
-#include "settings/qsettingdlg.h"
-#include "snapshot/qsnapwidget.h"
 #include "views/compositor.h"
 #include "views/qbottomlayer.h"
 #include "views/qimageitem.h"
 #include "views/qthumbwidget.h"
 #include "views/qtoplayer.h"
 #include "views/qvideoview.h"
-#include "views/viewlinks.h"
+#include "views/viewcontext.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -47,9 +44,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -69,30 +64,6 @@ void VideoCallback(unsigned char* data, int width, int height, void* /*reserved*
 {
     if (QMainWidget* presenter = g_pMainWidget)
         presenter->onCameraFrame(data, width, height);
-}
-
-// With DIVAZU_BENCH_FRAMES set, every live frame painted goes to stderr as
-// "divazu-bench paint <n> <wall ms> <µs since the camera took it>", and
-// the first and every 30th also as "divazu-bench frame <n> <wall ms>": bench/run
-// measures the start-up, the painted rate and the latency from them.
-bool benchFramesWanted()
-{
-    static const bool wanted = qEnvironmentVariableIsSet("DIVAZU_BENCH_FRAMES");
-    return wanted;
-}
-
-void reportPaintForBench(qint64 capturedUs)
-{
-    static long long frames = 0;
-    ++frames;
-    const long long now = QDateTime::currentMSecsSinceEpoch();
-    const long long latencyUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                                    std::chrono::steady_clock::now().time_since_epoch())
-                                    .count() -
-                                capturedUs;
-    std::fprintf(stderr, "divazu-bench paint %lld %lld %lld\n", frames, now, latencyUs);
-    if (frames == 1 || frames % 30 == 0)
-        std::fprintf(stderr, "divazu-bench frame %lld %lld\n", frames, now);
 }
 
 QColor backgroundColorFor(int index)
@@ -124,50 +95,44 @@ QByteArray localBytes(const QString& text)
     return text.toLocal8Bit();
 }
 
-struct ToolButton
+// The live picture's views report to the presenter, and through it to the
+// launcher's thumbnail and frozen sign.
+class PresenterViewContext : public ViewContext
 {
-    QPushButton* Ui::QMainWidget::*button;
-    const char* icon;
-    const char* tooltip;
-};
+public:
+    PresenterViewContext(QMainWidget* presenter, PresenterContext* context)
+        : m_presenter(presenter), m_context(context)
+    {}
 
-// Left to right; the resolution box stands between Focus and RotLeft.
-constexpr ToolButton ToolButtons[ToolbarGeometry::ButtonCount] = {
-    {&Ui::QMainWidget::pushButtonAF, "af.png", "自动对焦"},
-    {&Ui::QMainWidget::pushButtonSettings, "settings.png", "设置"},
-    {&Ui::QMainWidget::pushButtonRealSize, "11.png", "实际大小"},
-    {&Ui::QMainWidget::pushButtonFitSize, "fitsrn.png", "全屏"},
-    {&Ui::QMainWidget::pushButtonZoomIn, "zoomin.png", "放大"},
-    {&Ui::QMainWidget::pushButtonZoomOut, "zoomout.png", "缩小"},
-    {&Ui::QMainWidget::pushButtonFocus, "focus.png", "光学变焦"},
-    {&Ui::QMainWidget::pushButtonRotLeft, "rotleft.png", "左转"},
-    {&Ui::QMainWidget::pushButtonRotRight, "rotright.png", "右转"},
-    {&Ui::QMainWidget::pushButtonComp, "comp.png", "同屏对比"},
-    {&Ui::QMainWidget::pushButtonCapture, "cap.png", "拍照"},
-    {&Ui::QMainWidget::pushButtonRecord, "videoprop.png", "视频属性"},
-    {&Ui::QMainWidget::pushButtonLock, "lock.png", "冻结"},
-    {&Ui::QMainWidget::pushButtonFullSrn, "full.png", "最大化"},
-    {&Ui::QMainWidget::pushButtonMin, "T.png", "文本模式"},
-    {&Ui::QMainWidget::pushButtonReadBar, "barcode.png", "二维码识别"},
-    {&Ui::QMainWidget::pushButtonSpotlight, "spotlight.png", "聚光灯"},
-    {&Ui::QMainWidget::pushButtonNegative, "negative.png", "负片"},
-};
+    QWidget* presenter() const override { return m_presenter; }
+    QThumbWidget* thumbWidget() const override { return m_context->thumbnail(); }
+    void showZoom(float scale) override { m_presenter->ShowZoomLabel(scale); }
+    void lockScreen() override
+    {
+        m_presenter->showLockMask();
+        m_context->setFrozenSignVisible(true);
+    }
 
-QIcon toolIcon(const char* file)
-{
-    return BundledPictures::icon(QStringLiteral(":/Resources/images/") + QLatin1String(file));
-}
+private:
+    QMainWidget* const m_presenter;
+    PresenterContext* const m_context;
+};
 
 } // namespace
 
-QMainWidget::QMainWidget(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::QMainWidget>())
+QMainWidget::QMainWidget(QWidget* parent)
+    : QMainWidget(std::make_unique<PresenterContext>(), parent)
+{}
+
+QMainWidget::QMainWidget(std::unique_ptr<PresenterContext> context, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::QMainWidget>()), m_context(std::move(context))
 {
     // Frames and the other windows find the presenter through this pointer:
     // it must be set before any camera is opened.
     g_pMainWidget = this;
     ui->setupUi(this);
     setWindowTitle(QString::fromLocal8Bit(WindowTitle));
-    m_nComboHeight = ui->comboBoxRes->height();
+    m_toolbar = std::make_unique<PresenterToolbar>(*ui);
 
     const QString conf = programConfPath();
     const QString rotateText = QString::fromLocal8Bit(
@@ -234,8 +199,8 @@ QMainWidget::~QMainWidget()
     PrivateProfile::writeString(programConfPath(), ProgramSection, "bkclr",
                                 QByteArray::number(m_nBkClr));
 
-    ViewLinks& links = viewLinks();
-    links = ViewLinks();
+    if (&viewContext() == m_viewContext.get())
+        setViewContext(nullptr);
     if (m_pVideoView)
         m_pVideoView->setLiveItem(nullptr);
     delete m_pBottomLayer.data();
@@ -267,9 +232,11 @@ void QMainWidget::createPanels(const QRect& available)
 {
     const int w = available.width();
     const int h = available.height();
-    m_pSnapWidget = new QSnapWidget();
-    m_pSnapWidget->move(w - m_pSnapWidget->width() - 50, h - m_pSnapWidget->height() - 60);
-    m_pSnapWidget->hide();
+    m_pSnapWidget = m_context->createSnapshotWindow();
+    if (m_pSnapWidget) {
+        m_pSnapWidget->move(w - m_pSnapWidget->width() - 50, h - m_pSnapWidget->height() - 60);
+        m_pSnapWidget->hide();
+    }
     m_pFocusWidget = new QFocusWidget();
     m_pFocusWidget->move((w - m_pFocusWidget->width()) / 2, h - 92);
     m_pFocusWidget->hide();
@@ -309,29 +276,10 @@ void QMainWidget::buildScene()
                            QGraphicsItem::ItemSendsScenePositionChanges);
     m_pImageItem->setTransformationMode(Qt::SmoothTransformation);
     m_pScene->addItem(m_pImageItem);
-    if (benchFramesWanted()) {
-        m_pImageItem->paintedHook = [this] {
-            // Once per frame: later paints of the same frame are not news.
-            if (m_benchCapturedUs != 0)
-                reportPaintForBench(std::exchange(m_benchCapturedUs, 0));
-        };
-    }
+    m_benchProbe.reset(PresenterBenchProbe::attach(m_pImageItem));
 
-    ViewLinks& links = viewLinks();
-    links.presenter = [] { return static_cast<QWidget*>(g_pMainWidget); };
-    links.thumbWidget = []() -> QThumbWidget* {
-        return g_pVisualizer ? g_pVisualizer->m_pThumbWidget.data() : nullptr;
-    };
-    links.showZoom = [](float scale) {
-        if (g_pMainWidget)
-            g_pMainWidget->ShowZoomLabel(scale);
-    };
-    links.lockScreen = [] {
-        if (g_pMainWidget)
-            g_pMainWidget->showLockMask();
-        if (g_pVisualizer && g_pVisualizer->m_pLockLabel)
-            g_pVisualizer->m_pLockLabel->show();
-    };
+    m_viewContext = std::make_unique<PresenterViewContext>(this, m_context.get());
+    setViewContext(m_viewContext.get());
 
     m_pVideoView = new QVideoView(ui->widget);
     m_pVideoView->setLiveItem(m_pImageItem);
@@ -345,21 +293,29 @@ void QMainWidget::buildScene()
     m_pVideoView->show();
 }
 
-void QMainWidget::openCameras(const QString& rotateText)
+std::vector<CameraIds> QMainWidget::enumerateCameras()
 {
-    fnInit();
     m_nCameraCount = fnGetCameraCount();
     WriteLog("摄像头个数为%d", m_nCameraCount);
-
     std::vector<CameraIds> cameras;
     for (int i = 0; i < m_nCameraCount; ++i)
         cameras.push_back({fnGetCameraPID(i), fnGetCameraVID(i)});
+    return cameras;
+}
 
-    const MainHead main = findMainHead(cameras, mainHeadModels(), rotateText);
+void QMainWidget::takeMainHead(const MainHead& main)
+{
     m_iMainIndex = main.index;
     m_enlargedSize = main.enlargedSize;
     if (main.index >= 0)
         m_nConfiguredRotation = main.configuredRotation;
+}
+
+void QMainWidget::openCameras(const QString& rotateText)
+{
+    fnInit();
+    const std::vector<CameraIds> cameras = enumerateCameras();
+    takeMainHead(findMainHead(cameras, mainHeadModels(), rotateText));
 
     const SubHead sub = findSubHead(cameras, m_iMainIndex, subHeadModels());
     m_iSubIndex = sub.index;
@@ -418,41 +374,12 @@ void QMainWidget::resizeEvent(QResizeEvent* event)
     m_pVideoView->resize(area.size());
     if (m_pZoomLabel)
         placeZoomLabel();
-    layoutToolbar();
+    m_toolbar->layout();
     // A top-level window takes its new size when the window system says so,
     // which can be after the operation that asked for it placed the picture.
     if (!m_pixmap.isNull() && area.size() != m_placedArea)
         placePicture();
     placeLockMask();
-}
-
-void QMainWidget::layoutToolbar()
-{
-    const ToolbarGeometry g = toolbarGeometry(ui->widgetPanel->width(), ui->widgetPanel->height());
-    WriteLog("m_nIconSize = %d m_nButtonSize = %d", g.iconSize, g.buttonSize);
-    if (!g.halved)
-        ui->comboBoxRes->resize(3 * g.buttonSize, 2 * m_nComboHeight);
-    for (int i = 0; i < ToolbarGeometry::ButtonCount; ++i)
-        (ui.get()->*ToolButtons[i].button)->move(g.buttons[std::size_t(i)]);
-    ui->comboBoxRes->move(g.combo);
-    applyButtonLooks(g.iconSize, g.buttonSize);
-}
-
-void QMainWidget::applyButtonLooks(int iconSize, int buttonSize)
-{
-    for (const ToolButton& tool : ToolButtons) {
-        QPushButton* button = ui.get()->*tool.button;
-        button->setIcon(toolIcon(tool.icon));
-        button->setIconSize(QSize(iconSize, iconSize));
-        button->setFlat(true);
-        button->setFixedSize(buttonSize, buttonSize);
-        button->setText(QString());
-        button->setToolTip(QString::fromLocal8Bit(tool.tooltip));
-    }
-    ui->pushButtonMin->setAttribute(Qt::WA_AlwaysShowToolTips);
-    ui->pushButtonSubCam->hide();
-    ui->pushButtonSwitch->hide();
-    ui->pushButtonOpenFolder->hide();
 }
 
 void QMainWidget::showEvent(QShowEvent* event)
@@ -463,8 +390,8 @@ void QMainWidget::showEvent(QShowEvent* event)
         window->installEventFilter(this);
         m_exposeWatched = window;
     }
-    if (g_pVisualizer && g_pVisualizer->m_pThumbWidget)
-        g_pVisualizer->m_pThumbWidget->show();
+    if (QThumbWidget* thumb = m_context->thumbnail())
+        thumb->show();
 }
 
 bool QMainWidget::eventFilter(QObject* watched, QEvent* event)
@@ -480,8 +407,8 @@ bool QMainWidget::eventFilter(QObject* watched, QEvent* event)
 void QMainWidget::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (g_pVisualizer && g_pVisualizer->m_pThumbWidget)
-        g_pVisualizer->m_pThumbWidget->hide();
+    if (QThumbWidget* thumb = m_context->thumbnail())
+        thumb->hide();
 }
 
 void QMainWidget::timerEvent(QTimerEvent* event)
@@ -562,10 +489,10 @@ void QMainWidget::OnFrameChange(bool sizeChanged)
         // Shares the pixels: no copy on the GUI thread.
         m_pixmap = QPixmap::fromImage(std::move(frame->image));
         m_pImageItem->setPicture(m_pixmap, m_frameSize);
-        if (benchFramesWanted())
-            m_benchCapturedUs = frame->capturedUs;
-        if (g_pVisualizer && g_pVisualizer->m_pThumbWidget)
-            g_pVisualizer->m_pThumbWidget->setPixmap(m_pixmap);
+        if (m_benchProbe)
+            m_benchProbe->frameSet(frame->capturedUs);
+        if (QThumbWidget* thumb = m_context->thumbnail())
+            thumb->setPixmap(m_pixmap);
     }
     if (m_pixmap.isNull())
         return;
@@ -577,8 +504,8 @@ void QMainWidget::OnFrameChange(bool sizeChanged)
     // already on their way are scaled); a size change it missed comes with the
     // next whole frame.
     m_bCompareOwesFit = m_bCompareOwesFit || sizeChanged;
-    if (g_pVisualizer && m_pixmap.size() == m_frameSize) {
-        g_pVisualizer->ForwardFrameToCompare(m_pixmap, m_bCompareOwesFit);
+    if (m_pixmap.size() == m_frameSize) {
+        emit wholeFrameShown(m_pixmap, m_bCompareOwesFit);
         m_bCompareOwesFit = false;
     }
 }
@@ -602,15 +529,18 @@ void QMainWidget::expectFrameSize(const QSize& frame)
 
 void QMainWidget::updateShownScale()
 {
-    // The comparison window zooms into its cells by itself: it gets whole frames.
-    if (g_pVisualizer && g_pVisualizer->m_pCompareImage &&
-        g_pVisualizer->m_pCompareImage->isVisible()) {
+    if (m_bWholeFramesWanted) {
         m_handOver.setShownScale(1.0);
         return;
     }
     const QTransform t = m_pImageItem->deviceTransform(m_pVideoView->viewportTransform());
     const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
     m_handOver.setShownScale(scale * m_pVideoView->devicePixelRatioF());
+}
+
+void QMainWidget::setWholeFramesWanted(bool wanted)
+{
+    m_bWholeFramesWanted = wanted;
 }
 
 void QMainWidget::placePicture()
@@ -676,8 +606,7 @@ void QMainWidget::OnLock()
 {
     const bool frozen = !m_handOver.isFrozen();
     m_handOver.setFrozen(frozen);
-    if (g_pVisualizer && g_pVisualizer->m_pLockLabel)
-        g_pVisualizer->m_pLockLabel->setVisible(frozen);
+    m_context->setFrozenSignVisible(frozen);
 }
 
 void QMainWidget::onNegative()
@@ -740,10 +669,10 @@ void QMainWidget::onMin()
     }
     if (ui->pushButtonMin->isChecked()) {
         ui->pushButtonMin->setToolTip(QString::fromLocal8Bit("图片模式"));
-        ui->pushButtonMin->setIcon(toolIcon("P.png"));
+        ui->pushButtonMin->setIcon(PresenterToolbar::icon("P.png"));
     } else {
         ui->pushButtonMin->setToolTip(QString::fromLocal8Bit("文本模式"));
-        ui->pushButtonMin->setIcon(toolIcon("T.png"));
+        ui->pushButtonMin->setIcon(PresenterToolbar::icon("T.png"));
     }
 }
 
@@ -780,16 +709,17 @@ void QMainWidget::onToggleFocus()
                                 new QHelpEvent(QEvent::ToolTip, button->pos(), QCursor::pos()));
 }
 
-QSubCamWidget* QMainWidget::subCamWindow() const
+QWidget* QMainWidget::subCamWindow() const
 {
     return m_pSubCamWidget;
 }
 
-QSubCamWidget* QMainWidget::subCamWidget()
+QWidget* QMainWidget::subCamWidget()
 {
     if (!m_pSubCamWidget) {
-        m_pSubCamWidget = new QSubCamWidget();
-        m_pSubCamWidget->openCamera(m_iSubIndex);
+        const SubCameraWindow made = m_context->createSubCameraWindow(m_iSubIndex);
+        m_pSubCamWidget = made.window;
+        m_pSubCamPreview = made.preview;
     }
     return m_pSubCamWidget;
 }
@@ -800,26 +730,27 @@ void QMainWidget::onSubCam()
         showNotice(QStringLiteral("未发现副头"), QStringLiteral("提示"), this);
         return;
     }
-    subCamWidget()->show();
+    if (QWidget* sub = subCamWidget())
+        sub->show();
 }
 
 void QMainWidget::onSwitch()
 {
-    if (m_iSubIndex < 0)
+    QWidget* sub = m_iSubIndex < 0 ? nullptr : subCamWidget();
+    if (!sub)
         return;
-    QSubCamWidget* sub = subCamWidget();
     sub->show();
     if (m_bSwapped) {
         fnSetVideoCB(m_iMainIndex, VideoCallback);
         fnSetVideoCB(m_iSubIndex, nullptr);
         fnSetHWND(m_iMainIndex, snapshotWindow());
-        fnSetHWND(m_iSubIndex, sub->previewWindow());
+        fnSetHWND(m_iSubIndex, m_pSubCamPreview);
         m_bSwapped = false;
     } else {
         fnSetVideoCB(m_iMainIndex, nullptr);
         fnSetVideoCB(m_iSubIndex, VideoCallback);
         fnSetHWND(m_iSubIndex, snapshotWindow());
-        fnSetHWND(m_iMainIndex, sub->previewWindow());
+        fnSetHWND(m_iMainIndex, m_pSubCamPreview);
         m_bSwapped = true;
     }
 }
@@ -857,16 +788,12 @@ void QMainWidget::OnSnap()
 
 void QMainWidget::onCompare()
 {
-    if (g_pVisualizer)
-        g_pVisualizer->ShowCompareWithLive();
+    m_context->showCompareWithLive();
 }
 
 void QMainWidget::onSettings()
 {
-    // Built afresh for every opening; everything it changes takes effect at
-    // once, so its result means nothing.
-    QSettingDlg dialog;
-    dialog.exec();
+    m_context->runSettings();
 }
 
 void QMainWidget::onRecord()
@@ -876,7 +803,7 @@ void QMainWidget::onRecord()
 
 void QMainWidget::onOpenFolder()
 {
-    shellOpen(g_pVisualizer ? g_pVisualizer->m_strDataDir : dataDirectory());
+    shellOpen(m_context->dataFolder());
 }
 
 // --- Photo and barcode
@@ -889,12 +816,12 @@ void QMainWidget::onCapture()
 
 QString QMainWidget::takePhoto()
 {
-    QString folder = g_pVisualizer ? g_pVisualizer->m_strImagePath : QString();
+    QString folder = m_context->imageFolder();
     if (folder.isEmpty())
-        folder = g_pVisualizer ? g_pVisualizer->m_strDataDir : dataDirectory();
-    const QString extension = g_pVisualizer && !g_pVisualizer->m_strImageFormat.isEmpty()
-                                  ? g_pVisualizer->m_strImageFormat
-                                  : QStringLiteral("jpg");
+        folder = m_context->dataFolder();
+    QString extension = m_context->pictureFormat();
+    if (extension.isEmpty())
+        extension = QStringLiteral("jpg");
     const PhotoResult result = capturePhoto(folder, extension, QDateTime::currentDateTime());
     if (!result.error.isEmpty()) {
         WriteLog("%s", result.error.toLocal8Bit().constData());
@@ -1005,16 +932,7 @@ void QMainWidget::hotPlugOpen()
         // Still unchanged: the sub head is not looked for again.
         const QString rotateText = QString::fromLocal8Bit(
             PrivateProfile::readString(programConfPath(), "Rotate", "value", QByteArray(), 1000));
-        m_nCameraCount = fnGetCameraCount();
-        WriteLog("摄像头个数为%d", m_nCameraCount);
-        std::vector<CameraIds> cameras;
-        for (int i = 0; i < m_nCameraCount; ++i)
-            cameras.push_back({fnGetCameraPID(i), fnGetCameraVID(i)});
-        const MainHead main = findMainHead(cameras, hotPlugModels(), rotateText);
-        m_iMainIndex = main.index;
-        m_enlargedSize = main.enlargedSize;
-        if (main.index >= 0)
-            m_nConfiguredRotation = main.configuredRotation;
+        takeMainHead(findMainHead(enumerateCameras(), hotPlugModels(), rotateText));
     }
     fnGetCameraCount();
     fnSetDefaultResolution(m_iMainIndex, 0);
@@ -1049,6 +967,5 @@ void QMainWidget::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
     // Does nothing when the drawing program does not run.
     SendDrawToolCommand("Switch");
-    if (g_pVisualizer)
-        g_pVisualizer->ToggleDockSide();
+    m_context->toggleDockSide();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "camera/cameraselection.h"
 #include "camera/framehandover.h"
 #include "camera/placement.h"
 #include "camera/resolutionlist.h"
@@ -19,13 +20,15 @@ class QImageItem;
 class QVideoView;
 class QBottomLayer;
 class QTopLayer;
-class QSubCamWidget;
-class QSnapWidget;
 class QFocusWidget;
 class QMaskPanel;
 class QDateTime;
 class CameraHotplugMonitor;
 class WindowMessageServer;
+class PresenterContext;
+class ViewContext;
+class PresenterBenchProbe;
+class PresenterToolbar;
 
 namespace Ui {
 class QMainWidget;
@@ -33,13 +36,17 @@ class QMainWidget;
 
 // The full-screen live presenter. It owns the camera connection of the whole
 // program: the main and sub head indices, the frame callback and the live
-// picture, which it passes on to the thumbnail and the comparison window.
+// picture, which it passes on to the thumbnail and, as wholeFrameShown, to
+// whoever shows whole frames (the comparison window). What it needs of the
+// rest of the program it asks its PresenterContext.
 class QMainWidget : public QWidget
 {
     Q_OBJECT
 
 public:
+    // Works alone: see PresenterContext.
     explicit QMainWidget(QWidget* parent = nullptr);
+    QMainWidget(std::unique_ptr<PresenterContext> context, QWidget* parent = nullptr);
     ~QMainWidget() override;
 
     // The floating snapshot window the presenter owns; null while there is none.
@@ -75,7 +82,7 @@ public:
     // The live picture item and its view.
     QImageItem* imageItem() const { return m_pImageItem; }
     // Null until the sub head is first shown or swapped in.
-    QSubCamWidget* subCamWindow() const;
+    QWidget* subCamWindow() const;
     QVideoView* videoView() const { return m_pVideoView; }
     // The latest picture on screen; null before the first frame.
     QPixmap currentPixmap() const { return m_pixmap; }
@@ -107,9 +114,17 @@ public:
     // Runs on the camera library's capture thread: never touch widgets here.
     void onCameraFrame(const unsigned char* data, int width, int height);
 
+    // While on, frames come whole, not scaled to the live picture's size on
+    // screen: a window that zooms into them by itself (the comparison window)
+    // is showing them.
+    void setWholeFramesWanted(bool wanted);
+
 signals:
     // A new frame is waiting, or (true) the picture must be placed anew.
     void frameChange(bool sizeChanged);
+    // Every whole camera frame put on screen, visible or not; sizeChanged
+    // also carries a size change that came with frames that were not whole.
+    void wholeFrameShown(const QPixmap& frame, bool sizeChanged);
 
 public slots:
     void OnFrameChange(bool sizeChanged);
@@ -155,17 +170,19 @@ private:
     QGraphicsTextItem* zoomLabel();
     void placeZoomLabel();
     void openCameras(const QString& rotateText);
+    // The cameras the library sees now; updates cameraCount().
+    std::vector<CameraIds> enumerateCameras();
+    void takeMainHead(const MainHead& main);
     void connectToolbar();
-    void layoutToolbar();
-    void applyButtonLooks(int iconSize, int buttonSize);
     void placePicture();
     // Tells the hand-over at what scale the live picture is on screen.
     void updateShownScale();
     // Before the first frame: what the hand-over should expect of it.
     void expectFrameSize(const QSize& frame);
     void setBackgroundIndex(int index);
-    // The sub-camera window, made and given the sub head on first use.
-    QSubCamWidget* subCamWidget();
+    // The sub-camera window, made and given the sub head on first use; null
+    // when the program makes none.
+    QWidget* subCamWidget();
     void createPanels(const QRect& available);
     void listenForMessages();
     void placeLockMask();
@@ -175,6 +192,9 @@ private:
     void onCameraUnplugged();
 
     std::unique_ptr<Ui::QMainWidget> ui;
+    std::unique_ptr<PresenterToolbar> m_toolbar;
+    std::unique_ptr<PresenterContext> m_context;
+    std::unique_ptr<ViewContext> m_viewContext;
 
     QGraphicsScene* m_pScene = nullptr;
     QImageItem* m_pImageItem = nullptr;
@@ -185,7 +205,7 @@ private:
     QPointer<QTopLayer> m_pTopLayer;
     // Top-level windows the presenter owns (the lock mask is a child where
     // no compositor runs).
-    QPointer<QSnapWidget> m_pSnapWidget;
+    QPointer<QWidget> m_pSnapWidget;
     QPointer<QFocusWidget> m_pFocusWidget;
     // The native window whose exposes are watched (see eventFilter).
     QPointer<QWindow> m_exposeWatched;
@@ -193,7 +213,8 @@ private:
     std::unique_ptr<WindowMessageServer> m_messageServer;
     CameraHotplugMonitor* m_pHotplugMonitor = nullptr;
     // Made on first use of the sub head; owned by the presenter.
-    QPointer<QSubCamWidget> m_pSubCamWidget;
+    QPointer<QWidget> m_pSubCamWidget;
+    QPointer<QWidget> m_pSubCamPreview;
 
     int m_nCameraCount = 0;
     QSize m_enlargedSize;
@@ -208,16 +229,15 @@ private:
     QColor m_bkColor{9, 96, 57};
     int m_nZoomCountdown = 0;
     int m_nTimerId = 0;
-    // The resolution box's designer height: the toolbar makes it twice that.
-    int m_nComboHeight = 0;
 
     FrameHandOver m_handOver;
     QSize m_frameSize;
     QPixmap m_pixmap;
-    // With DIVAZU_BENCH_FRAMES: when the camera took the frame on the item; 0 once painted.
-    qint64 m_benchCapturedUs = 0;
-    // A size change the comparison window has not been told of yet.
+    // Null unless frames are reported for bench/run.
+    std::unique_ptr<PresenterBenchProbe> m_benchProbe;
+    // A size change not yet sent with a whole frame.
     bool m_bCompareOwesFit = false;
+    bool m_bWholeFramesWanted = false;
     // The live area the picture was last placed in.
     QSize m_placedArea;
 };

@@ -2,17 +2,15 @@
 
 #include "ui_qsettingdlg.h"
 
-#include "app/divazudarozuizer.h"
 #include "cameralib/cameralib.h"
-#include "cameralib/session/camerasession.h"
 #include "platform/diagnosticlog.h"
 #include "platform/drawtoolcommand.h"
 #include "platform/noticebox.h"
 #include "platform/privateprofile.h"
 #include "platform/shellopen.h"
-#include "presenter/qmainwidget.h"
 #include "settings/backgroundbuttonstyle.h"
 #include "settings/decoderinstaller.h"
+#include "settings/settingscontext.h"
 
 #include <QFileDialog>
 #include <QLoggingCategory>
@@ -36,35 +34,20 @@ const QStringList kPictureFormats = {
     QStringLiteral("pcx"), QStringLiteral("pgx"), QStringLiteral("ras"),
 };
 
-// The per-user conf.ini in the data folder.
-QString userConfPath()
-{
-    return g_pVisualizer ? g_pVisualizer->m_strDataDir + QStringLiteral("/conf.ini") : QString();
-}
-
-int mainIndex()
-{
-    return g_pMainWidget ? g_pMainWidget->m_iMainIndex : -1;
-}
-
-// The library keeps mirror and black-and-white for the whole run, so a dialog
-// opened later shows what is in force, not what it was built with.
-PictureState mainPictureState()
-{
-    const CameraSession* session = cameraSession(mainIndex());
-    return session ? session->pictureState() : PictureState();
-}
-
 } // namespace
 
-QSettingDlg::QSettingDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::QSettingDlg>())
+QSettingDlg::QSettingDlg(QWidget* parent) : QSettingDlg(std::make_unique<SettingsContext>(), parent)
+{}
+
+QSettingDlg::QSettingDlg(std::unique_ptr<SettingsContext> context, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::QSettingDlg>()), m_context(std::move(context))
 {
     ui->setupUi(this);
     setWindowFlags(Qt::WindowStaysOnTopHint);
 
-    if (g_pVisualizer) {
-        ui->lineEditImagePath->setText(g_pVisualizer->m_strImagePath);
-        ui->lineEditPPTPath->setText(g_pVisualizer->m_strPPTPath);
+    if (m_context->hasLauncher()) {
+        ui->lineEditImagePath->setText(m_context->imageFolder());
+        ui->lineEditPPTPath->setText(m_context->pptProgram());
     }
 
     // Opens on the first format whatever is in force; the format in force
@@ -76,23 +59,25 @@ QSettingDlg::QSettingDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique
     ui->comboBoxDev->hide();
     ui->label_4->hide();
 
-    if (g_pMainWidget) {
-        const QString style = backgroundButtonStyle(g_pMainWidget->backgroundColor());
+    if (m_context->hasPresenter()) {
+        const QString style = backgroundButtonStyle(m_context->backgroundColor());
         ui->pushButtonBK->setStyleSheet(style);
         qCDebug(lcSettings).noquote() << style;
     }
 
     // The dialog opens in the language the user chose last.
-    const int language = g_pVisualizer && g_pVisualizer->m_nLanguage == English ? English : Chinese;
+    const int language =
+        m_context->hasLauncher() && m_context->language() == English ? English : Chinese;
     fillLanguageBox(language);
     if (language == English)
         setLanguageTexts(English);
     else
         ui->labelLang->setText(QStringLiteral("语言"));
 
-    const PictureState picture = mainPictureState();
-    ui->pushButtonMirror->setChecked(picture.mirror);
-    ui->pushButtonBW->setChecked(picture.blackWhite);
+    // The library keeps mirror and black-and-white for the whole run, so a
+    // dialog opened later shows what is in force, not what it was built with.
+    ui->pushButtonMirror->setChecked(fnGetMirror(m_context->mainCameraIndex()));
+    ui->pushButtonBW->setChecked(fnGetBlackWhite(m_context->mainCameraIndex()));
 
     // Connected last, so that filling the boxes above runs no slot.
     connect(ui->pushButtonBrowser, &QPushButton::clicked, this, &QSettingDlg::OnBrowser);
@@ -103,12 +88,15 @@ QSettingDlg::QSettingDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique
     connect(ui->pushButtonDetect, &QPushButton::clicked, this, &QSettingDlg::onFaultDetect);
     connect(ui->pushButtonNext, &QPushButton::clicked, this, &QSettingDlg::onNext);
     connect(ui->pushButtonInst, &QPushButton::clicked, this, &QSettingDlg::onInstall);
-    if (g_pMainWidget) {
-        connect(ui->pushButtonSwitch, &QPushButton::clicked, g_pMainWidget, &QMainWidget::onSwitch);
-        connect(ui->pushButtonSub, &QPushButton::clicked, g_pMainWidget, &QMainWidget::onSubCam);
+    if (m_context->hasPresenter()) {
+        connect(ui->pushButtonSwitch, &QPushButton::clicked, this,
+                [this] { m_context->swapHeads(); });
+        connect(ui->pushButtonSub, &QPushButton::clicked, this,
+                [this] { m_context->showSubCamera(); });
         // Before the dialog's own connection: the presenter steps its colour
         // first, then the button shows the new one.
-        connect(ui->pushButtonBK, &QPushButton::clicked, g_pMainWidget, &QMainWidget::onBKClr);
+        connect(ui->pushButtonBK, &QPushButton::clicked, this,
+                [this] { m_context->nextBackground(); });
     }
     connect(ui->pushButtonBK, &QPushButton::clicked, this, &QSettingDlg::onBKClr);
     connect(ui->comboBoxLanguage, &QComboBox::currentIndexChanged, this, &QSettingDlg::onLanguage);
@@ -118,17 +106,23 @@ QSettingDlg::QSettingDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique
 
 QSettingDlg::~QSettingDlg() = default;
 
+QString QSettingDlg::userConfPath() const
+{
+    return m_context->hasLauncher() ? m_context->dataFolder() + QStringLiteral("/conf.ini")
+                                    : QString();
+}
+
 // --- Folders -----------------------------------------------------------------
 
 void QSettingDlg::OnBrowser()
 {
-    if (!g_pVisualizer)
+    if (!m_context->hasLauncher())
         return;
     const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("选择目录"), g_pVisualizer->m_strDataDir, QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty() || folder == g_pVisualizer->m_strImagePath)
+        this, QStringLiteral("选择目录"), m_context->dataFolder(), QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty() || folder == m_context->imageFolder())
         return;
-    g_pVisualizer->m_strImagePath = folder;
+    m_context->setImageFolder(folder);
     ui->lineEditImagePath->setText(folder);
     const QString conf = userConfPath();
     if (!PrivateProfile::writeString(conf, UserSection, "imagepath", folder.toLocal8Bit()))
@@ -139,15 +133,15 @@ void QSettingDlg::OnBrowser()
 
 void QSettingDlg::OnBrowser2()
 {
-    if (!g_pVisualizer)
+    if (!m_context->hasLauncher())
         return;
     // Programs here carry no extension, so the filter cannot narrow the choice
     // to programs; whether the file can be started is checked when it is.
     const QString program = QFileDialog::getOpenFileName(this, QStringLiteral("请设置PPT应用软件"),
                                                          QString(), QStringLiteral("*"));
-    if (program.isEmpty() || program == g_pVisualizer->m_strPPTPath)
+    if (program.isEmpty() || program == m_context->pptProgram())
         return;
-    g_pVisualizer->m_strPPTPath = program;
+    m_context->setPptProgram(program);
     ui->lineEditPPTPath->setText(program);
     const QString conf = userConfPath();
     if (!PrivateProfile::writeString(conf, UserSection, "pptpath", program.toLocal8Bit()))
@@ -156,32 +150,31 @@ void QSettingDlg::OnBrowser2()
 
 void QSettingDlg::OnOpenFolder()
 {
-    if (g_pVisualizer)
-        shellOpen(g_pVisualizer->m_strImagePath);
+    if (m_context->hasLauncher())
+        shellOpen(m_context->imageFolder());
 }
 
 void QSettingDlg::onFFTChange()
 {
-    if (g_pVisualizer)
-        g_pVisualizer->m_strImageFormat = ui->comboBoxFileFormat->currentText();
+    m_context->setPictureFormat(ui->comboBoxFileFormat->currentText());
 }
 
 // --- Presenter ---------------------------------------------------------------
 
 void QSettingDlg::onBKClr()
 {
-    if (g_pMainWidget)
-        ui->pushButtonBK->setStyleSheet(backgroundButtonStyle(g_pMainWidget->backgroundColor()));
+    if (m_context->hasPresenter())
+        ui->pushButtonBK->setStyleSheet(backgroundButtonStyle(m_context->backgroundColor()));
 }
 
 void QSettingDlg::onMirror(bool on)
 {
-    fnSetMirror(mainIndex(), on);
+    fnSetMirror(m_context->mainCameraIndex(), on);
 }
 
 void QSettingDlg::onBlackWhite(bool on)
 {
-    fnSetBlackWhite(mainIndex(), on);
+    fnSetBlackWhite(m_context->mainCameraIndex(), on);
 }
 
 // --- Language ----------------------------------------------------------------
@@ -195,10 +188,7 @@ void QSettingDlg::onLanguage(int)
         return;
     fillLanguageBox(language);
     setLanguageTexts(language);
-    if (g_pVisualizer) {
-        g_pVisualizer->m_nLanguage = language;
-        g_pVisualizer->UpdateButtonImages();
-    }
+    m_context->setLanguage(language);
 }
 
 void QSettingDlg::fillLanguageBox(int language)

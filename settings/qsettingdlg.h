@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <memory>
 
+class SettingsContext;
+
 namespace Ui {
 class QSettingDlg;
 }
@@ -10,15 +12,17 @@ class QSettingDlg;
 // The settings dialog "参数设置". It keeps no settings of its own: the folders,
 // the picture format and the language live in the launcher, the background
 // colour and the cameras in the presenter, and every change reaches them at
-// once, so closing the dialog needs no accept step. Each opening builds the
-// dialog afresh. It also holds the two-page fault guide and starts the
-// decoder installer.
+// once through its SettingsContext, so closing the dialog needs no accept
+// step. Each opening builds the dialog afresh. It also holds the two-page
+// fault guide and starts the decoder installer.
 class QSettingDlg : public QDialog
 {
     Q_OBJECT
 
 public:
+    // Without launcher or presenter: see SettingsContext.
     explicit QSettingDlg(QWidget* parent = nullptr);
+    QSettingDlg(std::unique_ptr<SettingsContext> context, QWidget* parent = nullptr);
     ~QSettingDlg() override;
 
 public slots:
@@ -43,5 +47,9 @@ private:
     void showHardwarePage();
     void showSoftwarePage();
 
+    // The per-user conf.ini; empty without a launcher.
+    QString userConfPath() const;
+
     std::unique_ptr<Ui::QSettingDlg> ui;
+    std::unique_ptr<SettingsContext> m_context;
 };

@@ -1,21 +1,20 @@
 #include "snapshot/snapcontext.h"
 
 #include "cameralib/cameralib.h"
-#include "presenter/qmainwidget.h"
 
 SnapContext::~SnapContext() = default;
 
 bool SnapContext::canTakePhoto() const
 {
-    return g_pMainWidget != nullptr;
+    return false;
 }
 
 QString SnapContext::takePhoto()
 {
-    return g_pMainWidget ? g_pMainWidget->takePhoto() : QString();
+    return QString();
 }
 
 void SnapContext::showPreviewIn(QWidget* window)
 {
-    fnSetHWND(g_pMainWidget ? g_pMainWidget->m_iMainIndex : -1, window);
+    fnSetHWND(-1, window);
 }

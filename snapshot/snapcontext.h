@@ -5,8 +5,8 @@
 class QWidget;
 
 // What the floating snapshot window borrows from the presenter: its main
-// camera and its photo. The default reaches the presenter when it exists; a
-// test gives its own.
+// camera and its photo. The program gives its own (app/); this one stands
+// for a program without presenter: no photo, no live picture.
 class SnapContext
 {
 public:

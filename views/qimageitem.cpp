@@ -2,7 +2,7 @@
 
 #include "platform/diagnosticlog.h"
 #include "views/qthumbwidget.h"
-#include "views/viewlinks.h"
+#include "views/viewcontext.h"
 #include "views/viewmath.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -45,8 +45,7 @@ void QImageItem::scale(float factor, double cx, double cy)
     setVisible(true);
     m_fLastFactor = step.factor;
     reportVisiblePart();
-    if (const auto& showZoom = viewLinks().showZoom)
-        showZoom(m_fScale);
+    viewContext().showZoom(m_fScale);
 }
 
 void QImageItem::rotate(float degrees)
@@ -137,9 +136,9 @@ void QImageItem::reportVisiblePart() const
 
 void QImageItem::reportVisiblePartAt(const QPointF& position) const
 {
-    const ViewLinks& links = viewLinks();
-    QWidget* presenter = links.presenter ? links.presenter() : nullptr;
-    QThumbWidget* thumb = links.thumbWidget ? links.thumbWidget() : nullptr;
+    const ViewContext& context = viewContext();
+    QWidget* presenter = context.presenter();
+    QThumbWidget* thumb = context.thumbWidget();
     if (!presenter || !thumb)
         return;
     // For a position not yet taken, shift the current scene rectangle by the

@@ -2,7 +2,7 @@
 
 #include "platform/diagnosticlog.h"
 #include "views/qimageitem.h"
-#include "views/viewlinks.h"
+#include "views/viewcontext.h"
 #include "views/viewmath.h"
 
 #include <QMouseEvent>
@@ -49,8 +49,7 @@ void QVideoView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     m_bLock = true;
     WriteLog("m_bLock = %d", 1);
-    if (const auto& lockScreen = viewLinks().lockScreen)
-        lockScreen();
+    viewContext().lockScreen();
     event->accept();
 }
 

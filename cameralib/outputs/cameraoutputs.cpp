@@ -1,12 +1,12 @@
 #include "cameralib/outputs/cameraoutputs.h"
 
-#include "cameralib/outputs/barcodereader.h"
 #include "cameralib/cameralib.h"
-#include "cameralib/session/camerasession.h"
+#include "cameralib/outputs/barcodereader.h"
 #include "cameralib/outputs/documentdetector.h"
 #include "cameralib/outputs/imagefileops.h"
 #include "cameralib/outputs/imagewriter.h"
 #include "cameralib/outputs/recorder.h"
+#include "cameralib/session/camerasession.h"
 
 #include <QPainter>
 #include <QPen>

@@ -1,7 +1,7 @@
 #include "cameralib/outputs/imagefileops.h"
 
-#include "cameralib/outputs/imagewriter.h"
 #include "cameralib/media/magickcodec.h"
+#include "cameralib/outputs/imagewriter.h"
 
 #include <QFile>
 #include <QFileInfo>

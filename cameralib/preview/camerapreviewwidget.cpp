@@ -1,7 +1,7 @@
 #include "cameralib/preview/camerapreviewwidget.h"
 
-#include "cameralib/session/camerasessionprivate.h"
 #include "cameralib/picturestate.h"
+#include "cameralib/session/camerasessionprivate.h"
 
 #include <QEvent>
 #include <QPainter>

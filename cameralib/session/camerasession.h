@@ -104,8 +104,3 @@ CameraSession* cameraSessionForWidget(const QWidget* widget);
 
 // fnLastError() of the calling thread; an empty message marks a success.
 void setCameraLibError(const QString& message);
-
-// Inside a frame callback (fnSetVideoCB), on the capture thread: when the
-// frame being delivered was read from the camera (steady clock, microseconds);
-// 0 anywhere else.
-qint64 callbackFrameTimeUs();

@@ -1,8 +1,8 @@
 #include "cameralib/session/camerasessionprivate.h"
 #include "cameralib/image/bgrimage.h"
 
-#include "cameralib/preview/camerapreviewwidget.h"
 #include "cameralib/picturestate.h"
+#include "cameralib/preview/camerapreviewwidget.h"
 
 #include <QLoggingCategory>
 #include <QSocketNotifier>

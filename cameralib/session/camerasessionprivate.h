@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cameralib/devices/cameradevice.h"
 #include "cameralib/cameralib.h"
+#include "cameralib/devices/cameradevice.h"
 #include "cameralib/preview/camerapreviewwidget.h"
 #include "cameralib/session/camerasession.h"
 

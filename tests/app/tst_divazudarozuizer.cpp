@@ -1,12 +1,12 @@
 #include "app/divazudarozuizer.h"
 #include "capture/qvideowidget.h"
 #include "compare/qcompareimage.h"
+#include "compare/qimageviewwidget.h"
 #include "platform/windowmessageclient.h"
 #include "platform/windowmessageserver.h"
 #include "presenter/qmainwidget.h"
 #include "resources/divazuresources.h"
 #include "tests/common/fakedrawtool.h"
-#include "views/qimageviewwidget.h"
 #include "views/qthumbwidget.h"
 
 #include <QApplication>

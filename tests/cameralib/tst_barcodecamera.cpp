@@ -3,8 +3,8 @@
 // camera's source picture.
 
 #include "cameralib/cameralib.h"
-#include "cameralib/session/camerasession.h"
 #include "cameralib/devices/virtual/deskpage.h"
+#include "cameralib/session/camerasession.h"
 
 #include "cameratestsupport.h"
 

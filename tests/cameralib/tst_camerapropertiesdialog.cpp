@@ -2,9 +2,9 @@
 // Chinese labels, changes applied at once, automatic modes beside their
 // value, restoring the defaults, and a camera pulled out while it is open.
 
+#include "cameralib/devices/virtual/virtualcamera.h"
 #include "cameralib/preview/camerapropertiesdialog.h"
 #include "cameralib/session/camerasession.h"
-#include "cameralib/devices/virtual/virtualcamera.h"
 #include "cameralib/virtualcameracontrol.h"
 
 #include "cameratestsupport.h"

@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
 namespace {
 
 // A picture whose corners tell its orientation and whose colours tell a

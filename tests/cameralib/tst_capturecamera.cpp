@@ -2,10 +2,10 @@
 // entry points, on virtual cameras with the library's own preview.
 
 #include "cameralib/cameralib.h"
-#include "cameralib/outputs/cameraoutputs.h"
-#include "cameralib/session/camerasession.h"
 #include "cameralib/devices/virtual/deskpage.h"
+#include "cameralib/outputs/cameraoutputs.h"
 #include "cameralib/picturestate.h"
+#include "cameralib/session/camerasession.h"
 
 #include "cameratestsupport.h"
 

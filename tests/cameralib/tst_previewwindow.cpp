@@ -3,8 +3,8 @@
 // moves on, and a button inside the preview area stays on top. The screenshot
 // is kept in the build's test-logs folder for a look.
 
-#include "cameralib/session/camerasession.h"
 #include "cameralib/devices/virtual/deskpage.h"
+#include "cameralib/session/camerasession.h"
 
 #include "cameratestsupport.h"
 

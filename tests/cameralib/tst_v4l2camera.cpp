@@ -3,9 +3,9 @@
 // each size, frames, the property mapping, and a camera pulled out while it
 // streams.
 
+#include "cameralib/cameralib.h"
 #include "cameralib/devices/cameracontrolmap.h"
 #include "cameralib/devices/cameradevicefactory.h"
-#include "cameralib/cameralib.h"
 #include "cameralib/devices/v4l2/v4l2camera.h"
 
 #include "cameratestsupport.h"

@@ -3,13 +3,13 @@
 // the picture, the generated desk, and picture or video sources.
 
 #include "cameralib/cameralib.h"
-#include "cameralib/session/camerasession.h"
-#include "cameralib/session/camerasessionprivate.h"
 #include "cameralib/devices/virtual/deskframes.h"
 #include "cameralib/devices/virtual/deskpage.h"
 #include "cameralib/devices/virtual/ean13.h"
-#include "cameralib/picturestate.h"
 #include "cameralib/devices/virtual/virtualcamera.h"
+#include "cameralib/picturestate.h"
+#include "cameralib/session/camerasession.h"
+#include "cameralib/session/camerasessionprivate.h"
 #include "cameralib/virtualcameraids.h"
 
 #include "cameratestsupport.h"

@@ -5,6 +5,7 @@
 
 #include "capture/capturecamera.h"
 #include "capture/capturecontext.h"
+#include "tests/common/modalanswerer.h"
 
 #include <QApplication>
 #include <QColor>
@@ -113,42 +114,9 @@ public:
     QString programFolder() const override { return program; }
 };
 
-// Closes the next modal window (message box or dialog) and keeps what it showed.
-class ModalCatcher : public QObject
+// The capture windows' notices are closed with done(0), as their "X" would.
+class ModalCatcher : public ModalAnswerer
 {
 public:
-    QString className;
-    QString title;
-    QString text;
-    bool seen = false;
-
-    void arm()
-    {
-        seen = false;
-        m_tries = 1500;
-        QTimer::singleShot(10, this, [this] { poll(); });
-    }
-
-private:
-    void poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            if (--m_tries > 0)
-                QTimer::singleShot(20, this, [this] { poll(); });
-            return;
-        }
-        className = QLatin1String(modal->metaObject()->className());
-        title = modal->windowTitle();
-        if (auto* box = qobject_cast<QMessageBox*>(modal))
-            text = box->text();
-        else if (QObject* edit = modal->findChild<QObject*>(QStringLiteral("textEdit")))
-            text = edit->property("plainText").toString();
-        seen = true;
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->done(0);
-        else
-            modal->close();
-    }
-    int m_tries = 0;
+    ModalCatcher() : ModalAnswerer(Boxes::Close) {}
 };

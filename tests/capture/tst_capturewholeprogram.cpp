@@ -1,6 +1,7 @@
 // The whole program with virtual cameras on an X server: the launcher's
 // "编辑" opens the capture window with the library's live preview in it, and
 // its "拍照" writes a picture into the capture folder.
+#include "tests/common/wholeprogram.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,40 +19,10 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(DIVAZU_BUILD_DIR "/divazudarozuizer");
-const QString kSend = QStringLiteral(DIVAZU_BUILD_DIR "/divazu-send");
-
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Where xwininfo finds the window with that name; empty when there is none
-// or it is not mapped.
-QRect windowRect(const QString& name)
-{
-    QProcess xwininfo;
-    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-name"), name});
-    if (!xwininfo.waitForFinished(5000) || xwininfo.exitCode() != 0)
-        return {};
-    const QString text = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
-    if (!text.contains(QStringLiteral("IsViewable")))
-        return {};
-    auto value = [&text](const char* key) {
-        const QRegularExpression line(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(key)));
-        return line.match(text).captured(1).toInt();
-    };
-    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
-                 value("Height"));
-}
-
-QImage grab(const QRect& rect)
-{
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
 }
 
 int distinctColours(const QImage& image)
@@ -79,68 +50,26 @@ class TestCaptureWholeProgram : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void editOpensTheCaptureWindowAndCaptures();
 
 private:
-    int send(const QString& title, const QString& text);
-
-    QTemporaryDir m_dir;
-    QProcessEnvironment m_env;
+    WholeProgram m_program{QStringLiteral("main:res=1280x720,sub:res=640x480")};
     QString m_log;
-    QProcess m_program;
 };
 
 void TestCaptureWholeProgram::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
+    QVERIFY(m_program.isValid());
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs an X server (xvfb-run)");
     QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(1920, 1080));
-
-    // A copy of the program, so that its own conf.ini lands here.
-    QDir root(m_dir.path());
-    for (const char* sub : {"bin", "home", "run", "state"})
-        QVERIFY(root.mkpath(QLatin1String(sub)));
-    QFile::setPermissions(root.filePath("run"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(QFile::copy(kProgram, root.filePath("bin/divazudarozuizer")));
-    m_log = root.filePath("divazudarozu.log");
-
-    m_env = QProcessEnvironment::systemEnvironment();
-    m_env.insert("HOME", root.filePath("home"));
-    m_env.insert("XDG_CONFIG_HOME", root.filePath("home/.config"));
-    m_env.insert("XDG_DATA_HOME", root.filePath("home/.local"));
-    m_env.insert("XDG_STATE_HOME", root.filePath("state"));
-    m_env.insert("XDG_RUNTIME_DIR", root.filePath("run"));
-    m_env.insert("DIVAZU_LOG_FILE", m_log);
-    m_env.insert("DIVAZU_VIRTUAL_CAMERAS", "main:res=1280x720,sub:res=640x480");
-    m_env.remove("QT_QPA_PLATFORM");
-    m_env.remove("WAYLAND_DISPLAY");
-}
-
-void TestCaptureWholeProgram::cleanupTestCase()
-{
-    if (m_program.state() != QProcess::NotRunning) {
-        m_program.kill();
-        m_program.waitForFinished(5000);
-    }
-}
-
-int TestCaptureWholeProgram::send(const QString& title, const QString& text)
-{
-    QProcess sender;
-    sender.setProcessEnvironment(m_env);
-    sender.start(kSend, {title, text});
-    return sender.waitForFinished(10000) ? sender.exitCode() : -1;
+    m_log = m_program.path("divazudarozu.log");
+    m_program.environment().insert("DIVAZU_LOG_FILE", m_log);
 }
 
 void TestCaptureWholeProgram::editOpensTheCaptureWindowAndCaptures()
 {
-    m_program.setProcessEnvironment(m_env);
-    m_program.setWorkingDirectory(m_dir.path());
-    m_program.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_program.start(m_dir.filePath("bin/divazudarozuizer"), {});
-    QVERIFY(m_program.waitForStarted(10000));
+    m_program.process().setWorkingDirectory(m_program.path("."));
+    QVERIFY(m_program.start());
     QTRY_VERIFY_WITH_TIMEOUT(readAll(m_log).contains("初始化设置完成"), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!windowRect("RuvadaRuvuv").isEmpty(), 10000);
     QVERIFY(windowRect(QStringLiteral("高拍仪")).isEmpty());
@@ -157,13 +86,13 @@ void TestCaptureWholeProgram::editOpensTheCaptureWindowAndCaptures()
     // The preview fills what the button column (220) and the folder bar (60)
     // leave; the live desk is painted in its middle and keeps moving.
     const QRect preview(window.x() + 80, window.y() + 120, 900 - 220 - 160, 584 - 60 - 240);
-    QTRY_VERIFY_WITH_TIMEOUT(distinctColours(grab(preview)) > 50, 15000);
-    const QImage first = grab(preview);
+    QTRY_VERIFY_WITH_TIMEOUT(distinctColours(grabScreen(preview)) > 50, 15000);
+    const QImage first = grabScreen(preview);
     QTest::qWait(1000);
-    QVERIFY2(grab(preview) != first, "the preview did not change within a second");
+    QVERIFY2(grabScreen(preview) != first, "the preview did not change within a second");
 
     // "拍照": the top button of the column, 220 wide at the right.
-    const QString folder = m_dir.filePath("home/Documents/DivazuDarozuizer");
+    const QString folder = m_program.path("home/Documents/DivazuDarozuizer");
     QCOMPARE(QDir(folder).entryList({"*.jpg"}, QDir::Files).size(), 0);
     QVERIFY(click(window.topLeft() + QPoint(900 - 220 + 70 + 46, 12 + 14)));
     QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList({"*.jpg"}, QDir::Files).size(), 1, 10000);
@@ -178,10 +107,10 @@ void TestCaptureWholeProgram::editOpensTheCaptureWindowAndCaptures()
     QVERIFY(click(window.topLeft() + QPoint(780 + 46, 584 - 60 + 20 + 14)));
     QTRY_VERIFY_WITH_TIMEOUT(windowRect(QStringLiteral("高拍仪")).isEmpty(), 5000);
 
-    QCOMPARE(send("RuvadaRuvuv", "Exit"), 0);
-    QVERIFY(m_program.waitForFinished(10000));
-    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_program.exitCode(), 0);
+    QCOMPARE(m_program.send("RuvadaRuvuv", "Exit"), 0);
+    QVERIFY(m_program.process().waitForFinished(10000));
+    QCOMPARE(m_program.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program.process().exitCode(), 0);
 }
 
 QTEST_MAIN(TestCaptureWholeProgram)

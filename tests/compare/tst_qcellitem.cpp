@@ -1,11 +1,12 @@
 #include "camera/framehandover.h"
 #include "compare/comparegeometry.h"
-#include "compare/comparelinks.h"
 #include "compare/qcellitem.h"
 #include "compare/qcompview.h"
+#include "compare/qimageviewwidget.h"
+#include "fakecomparecontext.h"
 #include "resources/divazuresources.h"
+#include "tests/common/modalanswerer.h"
 #include "views/qimageitem.h"
-#include "views/qimageviewwidget.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,22 +23,6 @@
 namespace {
 
 // Answers the next modal file dialog: picks `file`, or cancels when it is empty.
-void answerFileDialog(const QString& file)
-{
-    QTimer::singleShot(0, [file] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            answerFileDialog(file);
-            return;
-        }
-        if (file.isEmpty()) {
-            dialog->reject();
-        } else {
-            dialog->selectFile(file);
-            static_cast<QDialog*>(dialog)->accept();
-        }
-    });
-}
 
 QString writePicture(const QString& path, QSize size)
 {
@@ -89,7 +74,8 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<QCellItem> m_cell;
     int m_photos = 0;
-    int m_rotation = 0;
+    FakeCompareContext m_context;
+    int& m_rotation = m_context.rotation;
 };
 
 void TestQCellItem::initTestCase()
@@ -103,16 +89,14 @@ void TestQCellItem::init()
 {
     m_photos = 0;
     m_rotation = 0;
-    CompareLinks& links = compareLinks();
-    links = CompareLinks{};
-    links.presenterExists = [] { return true; };
-    links.takePhoto = [this] {
+    m_context = FakeCompareContext();
+    m_context.photo = [this] {
         ++m_photos;
         return writePicture(m_dir.filePath(QStringLiteral("photo%1.png").arg(m_photos)),
                             QSize(640, 480));
     };
-    links.presenterRotation = [this] { return m_rotation; };
-    links.imageFolder = [this] { return m_dir.path(); };
+    m_context.folder = m_dir.path();
+    setCompareContext(&m_context);
 
     m_cell = std::make_unique<QCellItem>();
     m_cell->resize(506, 341);
@@ -123,7 +107,7 @@ void TestQCellItem::init()
 void TestQCellItem::cleanup()
 {
     m_cell.reset();
-    compareLinks() = CompareLinks{};
+    setCompareContext(nullptr);
 }
 
 void TestQCellItem::form()
@@ -167,7 +151,9 @@ void TestQCellItem::zoomStoredThroughOpen()
     // Twice the picture area: a fit ratio of 0.5.
     const QString file =
         writePicture(m_dir.filePath(QStringLiteral("double.png")), pictureArea().size() * 2);
-    answerFileDialog(file);
+    ModalAnswerer dialog;
+    dialog.file = file;
+    dialog.arm();
     button("pushButtonOpen")->click();
 
     QCOMPARE(m_cell->imagePath(), file);
@@ -202,8 +188,10 @@ void TestQCellItem::open()
     m_cell->setCamImage(QPixmap(1280, 720));
     QVERIFY(m_cell->m_bCam);
 
-    const QString file = answer.isEmpty() ? QString() : m_dir.filePath(answer);
-    answerFileDialog(file);
+    ModalAnswerer dialog;
+    dialog.file = answer.isEmpty() ? QString() : m_dir.filePath(answer);
+    dialog.arm();
+    const QString file = dialog.file;
     button("pushButtonOpen")->click();
 
     QVERIFY(!m_cell->m_bCam);
@@ -319,7 +307,7 @@ void TestQCellItem::zoomScalesTheLastFrameAnew()
     QPixmap frame(1280, 720);
     frame.fill(Qt::green);
     // The presenter keeps the newest frame; the cell keeps none of its own.
-    compareLinks().liveFrame = [frame] { return frame; };
+    m_context.frame = frame;
     m_cell->setCamImage(frame);
     const QSize fitted = item->pixmap().size();
     QVERIFY(fitted.width() < frame.width());
@@ -349,7 +337,7 @@ void TestQCellItem::zoomScalesTheLastFrameAnew()
 
 void TestQCellItem::cameraWithoutPresenter()
 {
-    compareLinks().presenterExists = [] { return false; };
+    m_context.presenter = false;
     button("pushButtonCam")->click();
     QVERIFY(!m_cell->m_bCam);
     QVERIFY(!m_cell->m_bFitPending);
@@ -367,7 +355,7 @@ void TestQCellItem::fullScreen()
 
     QImageViewWidget viewer;
     viewer.resize(800, 600);
-    compareLinks().imageView = [&viewer] { return &viewer; };
+    m_context.viewer = &viewer;
     m_cell->m_bFullSrn = false;
     button("pushButtonCam")->click();
     button("pushButtonFullSrn")->click();

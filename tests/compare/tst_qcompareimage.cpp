@@ -1,12 +1,13 @@
 #include "camera/framehandover.h"
 #include "compare/comparegeometry.h"
-#include "compare/comparelinks.h"
 #include "compare/qcellitem.h"
 #include "compare/qcompareimage.h"
 #include "compare/qcompview.h"
+#include "compare/qimageviewwidget.h"
+#include "fakecomparecontext.h"
 #include "resources/divazuresources.h"
+#include "tests/common/modalanswerer.h"
 #include "views/qimageitem.h"
-#include "views/qimageviewwidget.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -24,22 +25,6 @@ namespace {
 const QSize kWindow(1052, 740);
 
 // Answers the next modal file dialog: picks `path`, or cancels when it is empty.
-void answerFileDialog(const QString& path)
-{
-    QTimer::singleShot(0, [path] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            answerFileDialog(path);
-            return;
-        }
-        if (path.isEmpty()) {
-            dialog->reject();
-        } else {
-            dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->accept();
-        }
-    });
-}
 
 // Records, for each watched cell, in which paint pass of the window its
 // viewport was painted and the colour of the picture it showed then.
@@ -111,6 +96,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<QCompareImage> m_window;
     int m_photos = 0;
+    FakeCompareContext m_context;
 };
 
 void TestQCompareImage::initTestCase()
@@ -123,10 +109,9 @@ void TestQCompareImage::initTestCase()
 void TestQCompareImage::init()
 {
     m_photos = 0;
-    CompareLinks& links = compareLinks();
-    links = CompareLinks{};
-    links.presenterExists = [] { return true; };
-    links.takePhoto = [this] {
+    m_context = FakeCompareContext();
+    setCompareContext(&m_context);
+    m_context.photo = [this] {
         const QString path = m_dir.filePath(QStringLiteral("still%1.png").arg(++m_photos));
         QImage still(320, 240, QImage::Format_RGB32);
         still.fill(Qt::darkGreen);
@@ -142,7 +127,7 @@ void TestQCompareImage::init()
 void TestQCompareImage::cleanup()
 {
     m_window.reset();
-    compareLinks() = CompareLinks{};
+    setCompareContext(nullptr);
 }
 
 void TestQCompareImage::form()
@@ -258,7 +243,7 @@ void TestQCompareImage::fullScreenCameraCellFeedsTheViewer()
 
     QImageViewWidget viewer;
     viewer.resize(800, 600);
-    compareLinks().imageView = [&viewer] { return &viewer; };
+    m_context.viewer = &viewer;
     const QPixmap first(640, 480);
     m_window->updateCamImage(first, true);
     QVERIFY(viewer.isVisible());
@@ -449,11 +434,15 @@ void TestQCompareImage::browse()
     // Typing is not choosing.
     QCOMPARE(m_window->path(), QString());
 
-    answerFileDialog(m_dir.path());
+    ModalAnswerer first;
+    first.file = m_dir.path();
+    first.arm();
     button("pushButtonBrowser")->click();
     QCOMPARE(m_window->path(), m_dir.path());
 
-    answerFileDialog(pick ? m_dir.path() : QString());
+    ModalAnswerer second;
+    second.file = pick ? m_dir.path() : QString();
+    second.arm();
     button("pushButtonBrowser")->click();
     const QString expected = pick ? m_dir.path() : QString();
     QCOMPARE(m_window->path(), expected);

@@ -1,17 +1,19 @@
 #include "camera/toolbargeometry.h"
 #include "cameralib/cameralib.h"
 #include "cameralib/virtualcameraids.h"
-#include "capture/qsubcamwidget.h"
+#include "fakepresentercontext.h"
 #include "platform/folders.h"
 #include "platform/privateprofile.h"
 #include "presenter/presenterphoto.h"
 #include "presenter/qmainwidget.h"
 #include "resources/divazuresources.h"
+#include "tests/common/modalanswerer.h"
 #include "views/qimageitem.h"
 #include "views/qvideoview.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QExposeEvent>
 #include <QFile>
 #include <QImageReader>
 #include <QMessageBox>
@@ -19,45 +21,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QExposeEvent>
 #include <QWindow>
 #include <memory>
 #include <thread>
 #include <vector>
 
 namespace {
-
-// Answers the next modal message box and keeps its title and text.
-class BoxCatcher : public QObject
-{
-public:
-    QString title;
-    QString text;
-    bool seen = false;
-
-    void arm()
-    {
-        m_tries = 100;
-        QTimer::singleShot(20, this, [this] { poll(); });
-    }
-    void disarm() { m_tries = 0; }
-
-private:
-    void poll()
-    {
-        if (m_tries <= 0)
-            return;
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            title = box->windowTitle();
-            text = box->text();
-            seen = true;
-            box->accept();
-        } else if (--m_tries > 0) {
-            QTimer::singleShot(20, this, [this] { poll(); });
-        }
-    }
-    int m_tries = 0;
-};
 
 bool closeTo(QRgb a, QRgb b, int tolerance)
 {
@@ -114,7 +83,15 @@ private:
     }
 
     QTemporaryDir m_home;
+    std::unique_ptr<QMainWidget> newPresenter()
+    {
+        auto context = std::make_unique<FakePresenterContext>();
+        m_context = context.get();
+        return std::make_unique<QMainWidget>(std::move(context));
+    }
+
     std::unique_ptr<QMainWidget> m_presenter;
+    FakePresenterContext* m_context = nullptr;
 };
 
 void TestQMainWidget::initTestCase()
@@ -128,7 +105,7 @@ void TestQMainWidget::initTestCase()
     qputenv("DIVAZU_VIRTUAL_CAMERAS", "main:res=1600x1200|800x600,sub:res=640x480");
     QFile::remove(programConfPath());
 
-    m_presenter = std::make_unique<QMainWidget>();
+    m_presenter = newPresenter();
     QCOMPARE(g_pMainWidget, m_presenter.get());
     m_presenter->resize(1920, 1062);
     m_presenter->show();
@@ -382,8 +359,8 @@ void TestQMainWidget::photoFailureIsShown()
 {
     // No launcher: the photo goes to the data folder, which nobody has made here.
     QVERIFY(!QFileInfo::exists(dataDirectory()));
-    BoxCatcher catcher;
-    catcher.arm();
+    ModalAnswerer catcher;
+    catcher.arm(100);
     QCOMPARE(m_presenter->takePhoto(), QString());
     QVERIFY(catcher.seen);
     QCOMPARE(catcher.title, QString("提示"));
@@ -394,10 +371,10 @@ void TestQMainWidget::subCameraAndSwap()
 {
     QVERIFY(!m_presenter->subCamWindow());
     m_presenter->onSubCam();
-    QSubCamWidget* sub = m_presenter->subCamWindow();
+    QWidget* sub = m_presenter->subCamWindow();
     QVERIFY(sub);
     QVERIFY(sub->isVisible());
-    QCOMPARE(sub->cameraIndex(), 1);
+    QCOMPARE(m_context->subCameraIndex, 1);
 
     // Swapped, the presenter shows the sub head's frames; photos stay the main head's.
     m_presenter->onSwitch();
@@ -437,7 +414,7 @@ void TestQMainWidget::configuredRotation()
     const QByteArray key = QByteArray(VirtualMainPid) + "&" + VirtualMainVid;
     QVERIFY(PrivateProfile::writeString(programConfPath(), "Rotate", "value",
                                         "0AFF&D1A5=270|" + key + "=90|"));
-    m_presenter = std::make_unique<QMainWidget>();
+    m_presenter = newPresenter();
     QCOMPARE(m_presenter->backgroundColorIndex(), 2);
     QCOMPARE(m_presenter->configuredRotation(), 90);
     m_presenter->resize(1920, 1062);
@@ -477,9 +454,9 @@ void TestQMainWidget::cameraSets()
     fnUninit();
     qputenv("DIVAZU_VIRTUAL_CAMERAS", cameras);
 
-    BoxCatcher atStart;
-    atStart.arm();
-    m_presenter = std::make_unique<QMainWidget>();
+    ModalAnswerer atStart;
+    atStart.arm(100);
+    m_presenter = newPresenter();
     atStart.disarm();
     QCOMPARE(atStart.seen, !startBox.isEmpty());
     if (atStart.seen) {
@@ -489,8 +466,8 @@ void TestQMainWidget::cameraSets()
     QTEST(m_presenter->m_iMainIndex, "mainIndex");
     QTEST(m_presenter->m_iSubIndex, "subIndex");
 
-    BoxCatcher subCam;
-    subCam.arm();
+    ModalAnswerer subCam;
+    subCam.arm(100);
     m_presenter->onSubCam();
     QCOMPARE(subCam.seen, !subCamBox.isEmpty());
     if (subCam.seen) {

@@ -6,6 +6,7 @@
 // it; on its own it checks that the picture still follows the camera after
 // every kind of change.
 
+#include "app/programpresentercontext.h"
 #include "cameralib/cameralib.h"
 #include "cameralib/session/camerasession.h"
 #include "platform/folders.h"
@@ -89,7 +90,7 @@ void TestThreadStress::initTestCase()
     qputenv("DIVAZU_VIRTUAL_CAMERAS", kCameras);
     QFile::remove(programConfPath());
 
-    m_presenter = std::make_unique<QMainWidget>();
+    m_presenter = std::make_unique<QMainWidget>(std::make_unique<ProgramPresenterContext>());
     // Its backing store, too, stays below the size Qt would spread.
     m_presenter->resize(480, 270);
     m_presenter->show();

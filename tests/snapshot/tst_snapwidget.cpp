@@ -1,24 +1,19 @@
 // The floating snapshot window: a press takes one photo and drags its file out
-// as a file URL; the "X" button and failed photos start no drag; the
-// presenter's own window shows the live picture and writes into the picture folder.
-#include "platform/folders.h"
-#include "presenter/qmainwidget.h"
+// as a file URL; the "X" button and failed photos start no drag.
 #include "snapshot/qsnapwidget.h"
 #include "snapshot/snapcontext.h"
+#include "tests/common/modalanswerer.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScreen>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -61,27 +56,6 @@ public:
     void showPreviewIn(QWidget* window) override { previews << window; }
 };
 
-// Answers every message box that opens while it lives and keeps their texts.
-class NoticeCatcher : public QObject
-{
-public:
-    NoticeCatcher()
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                notices << box->windowTitle() + QLatin1Char('|') + box->text();
-                box->done(QMessageBox::Ok);
-            }
-        });
-        m_timer.start();
-    }
-    QStringList notices;
-
-private:
-    QTimer m_timer;
-};
-
 // The URLs of the drags the window started, newest last.
 QList<QList<QUrl>> drags(const QWidget& window)
 {
@@ -89,15 +63,6 @@ QList<QList<QUrl>> drags(const QWidget& window)
     for (const QDrag* drag : window.findChildren<QDrag*>())
         urls << drag->mimeData()->urls();
     return urls;
-}
-
-int distinctColours(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            colours.insert(image.pixel(x, y));
-    return int(colours.size());
 }
 
 void dropFinishedDrags()
@@ -120,7 +85,6 @@ private slots:
     void doubleClickTakesOne();
     void noPictureNoDrag_data();
     void noPictureNoDrag();
-    void presenterWindow();
 
 private:
     QTemporaryDir m_pictures;
@@ -227,7 +191,8 @@ void TestSnapWidget::noPictureNoDrag()
     m_context->photo = FakeSnapContext::Photo(photo);
     m_context->presenter = presenter;
 
-    NoticeCatcher catcher;
+    ModalAnswerer catcher;
+    catcher.answerEvery();
     QElapsedTimer clock;
     clock.start();
     QTest::mousePress(m_snap.get(), Qt::LeftButton, {}, QPoint(200, 150));
@@ -236,68 +201,17 @@ void TestSnapWidget::noPictureNoDrag()
     QVERIFY(drags(*m_snap).isEmpty());
     QCOMPARE(m_snap->cursor().shape(), Qt::OpenHandCursor);
     if (!notice) {
-        QVERIFY(catcher.notices.isEmpty());
+        QVERIFY(catcher.answered.isEmpty());
         return;
     }
-    QCOMPARE(catcher.notices.size(), 1);
-    QVERIFY2(catcher.notices[0].startsWith("提示|未能拍摄图片"), qPrintable(catcher.notices[0]));
+    QCOMPARE(catcher.answered.size(), 1);
+    QVERIFY2(catcher.answered[0].startsWith("提示|未能拍摄图片"), qPrintable(catcher.answered[0]));
     if (FakeSnapContext::Photo(photo) == FakeSnapContext::Photo::NeverWritten) {
         // Bounded: three seconds, then the user hears of it.
         QVERIFY2(waited >= QSnapWidget::FileWaitMs && waited < QSnapWidget::FileWaitMs + 2000,
                  qPrintable(QString::number(waited)));
-        QVERIFY(catcher.notices[0].contains(m_pictures.path()));
+        QVERIFY(catcher.answered[0].contains(m_pictures.path()));
     }
-}
-
-// The window the presenter makes: placed above the bottom right corner, the
-// library's live picture in it, photos from the main head into the picture folder.
-void TestSnapWidget::presenterWindow()
-{
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
-    qputenv("DIVAZU_VIRTUAL_CAMERAS", "main:res=320x240");
-    QFile::remove(programConfPath());
-    QVERIFY(QDir().mkpath(dataDirectory()));
-    {
-        QMainWidget presenter;
-        auto* snap = qobject_cast<QSnapWidget*>(presenter.snapshotWindow());
-        QVERIFY(snap);
-        QVERIFY(snap->isWindow());
-        QVERIFY(snap->isHidden());
-        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-        QCOMPARE(snap->pos(), QPoint(available.width() - 400 - 50, available.height() - 300 - 60));
-
-        presenter.OnSnap();
-        QVERIFY(presenter.isHidden());
-        QVERIFY(QTest::qWaitForWindowExposed(snap));
-        // The library's preview lies in the window, below the "X" button.
-        QWidget* preview = nullptr;
-        for (QWidget* child : snap->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (QLatin1String(child->metaObject()->className()) == "CameraPreviewWidget")
-                preview = child;
-        }
-        QVERIFY(preview);
-        QCOMPARE(preview->geometry(), snap->rect());
-        QTRY_VERIFY(distinctColours(snap->grab().toImage()) > 20);
-
-        // Two presses within one second: one name, one file, two drags of it.
-        while (QTime::currentTime().msec() > 300)
-            QTest::qWait(20);
-        QTest::mousePress(snap, Qt::LeftButton, {}, QPoint(200, 150));
-        QTest::mouseRelease(snap, Qt::LeftButton, {}, QPoint(200, 150));
-        QTest::mousePress(snap, Qt::LeftButton, {}, QPoint(100, 100));
-        const QStringList files = QDir(dataDirectory()).entryList({"*.jpg"}, QDir::Files);
-        QCOMPARE(files.size(), 1);
-        const QString path = QDir(dataDirectory()).filePath(files[0]);
-        QCOMPARE(QImageReader(path).size(), QSize(320, 240));
-        const QList<QList<QUrl>> started = drags(*snap);
-        QCOMPARE(started.size(), 2);
-        for (const QList<QUrl>& urls : started)
-            QCOMPARE(urls, QList<QUrl>{QUrl::fromLocalFile(path)});
-        dropFinishedDrags();
-    }
-    QFile::remove(programConfPath());
 }
 
 QTEST_MAIN(TestSnapWidget)

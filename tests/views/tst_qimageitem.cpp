@@ -1,6 +1,6 @@
 #include "views/qimageitem.h"
 #include "views/qthumbwidget.h"
-#include "views/viewlinks.h"
+#include "views/viewcontext.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -9,6 +9,19 @@
 #include <QPointingDevice>
 #include <QtMath>
 #include <QtTest>
+
+// A presenter and a thumbnail of the test's own; zoom reports are kept.
+class FakeViewContext : public ViewContext
+{
+public:
+    QWidget* presenter() const override { return presenterWindow; }
+    QThumbWidget* thumbWidget() const override { return thumb; }
+    void showZoom(float scale) override { zoomReports.append(scale); }
+
+    QWidget* presenterWindow = nullptr;
+    QThumbWidget* thumb = nullptr;
+    QList<float> zoomReports;
+};
 
 class TestQImageItem : public QObject
 {
@@ -35,7 +48,8 @@ private slots:
 private:
     std::unique_ptr<QWidget> m_presenter;
     std::unique_ptr<QThumbWidget> m_thumb;
-    QList<float> m_zoomReports;
+    FakeViewContext m_context;
+    QList<float>& m_zoomReports = m_context.zoomReports;
 };
 
 void TestQImageItem::init()
@@ -45,14 +59,14 @@ void TestQImageItem::init()
     m_thumb = std::make_unique<QThumbWidget>();
     m_thumb->resize(200, 160);
     m_zoomReports.clear();
-    viewLinks().presenter = [this] { return m_presenter.get(); };
-    viewLinks().thumbWidget = [this] { return m_thumb.get(); };
-    viewLinks().showZoom = [this](float scale) { m_zoomReports.append(scale); };
+    m_context.presenterWindow = m_presenter.get();
+    m_context.thumb = m_thumb.get();
+    setViewContext(&m_context);
 }
 
 void TestQImageItem::cleanup()
 {
-    viewLinks() = ViewLinks{};
+    setViewContext(nullptr);
 }
 
 void TestQImageItem::zoomLimits_data()

@@ -1,6 +1,6 @@
 #include "views/qimageitem.h"
 #include "views/qvideoview.h"
-#include "views/viewlinks.h"
+#include "views/viewcontext.h"
 
 #include <QGraphicsScene>
 #include <QPointingDevice>
@@ -81,7 +81,7 @@ void TestQVideoView::cleanup()
 {
     m_view.reset();
     m_scene.reset();
-    viewLinks() = ViewLinks{};
+    setViewContext(nullptr);
 }
 
 void TestQVideoView::play(const Gesture& gesture)
@@ -217,8 +217,13 @@ void TestQVideoView::touchWithoutItem()
 
 void TestQVideoView::doubleClickLocks()
 {
-    int locks = 0;
-    viewLinks().lockScreen = [&locks] { ++locks; };
+    struct LockCounter : ViewContext
+    {
+        void lockScreen() override { ++locks; }
+        int locks = 0;
+    } counter;
+    setViewContext(&counter);
+    int& locks = counter.locks;
     QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, QPoint(100, 100));
     QVERIFY(m_view->m_bLock);
     QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, QPoint(100, 100));

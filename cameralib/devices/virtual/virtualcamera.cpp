@@ -4,9 +4,9 @@
 #include "cameralib/devices/virtual/deskframes.h"
 #include "cameralib/devices/virtual/deskpage.h"
 #include "cameralib/devices/virtual/deskpagecache.h"
-#include "cameralib/picturestate.h"
 #include "cameralib/devices/virtual/videofilesource.h"
 #include "cameralib/devices/virtual/virtualcameraoptics.h"
+#include "cameralib/picturestate.h"
 
 #include <QImageReader>
 

@@ -101,4 +101,4 @@ void TestForeignRuntimeFolder::programRunsAndLogsTheRefusal()
 }
 
 QTEST_GUILESS_MAIN(TestForeignRuntimeFolder)
-#include "tst_foreignruntimefolder.moc"
+#include "tst_foreignruntimefolderwholeprogram.moc"

@@ -1,5 +1,5 @@
-#include "tests/common/fakedrawtool.h"
 #include "settings/qsettingdlg.h"
+#include "tests/common/fakedrawtool.h"
 
 #include "app/divazudarozuizer.h"
 #include "capture/qsubcamwidget.h"
@@ -555,7 +555,7 @@ void TestQSettingDlg::presenterButtons()
 {
     const bool swapped = g_pMainWidget->isSwapped();
     button("pushButtonSub")->click();
-    QSubCamWidget* sub = g_pMainWidget->subCamWindow();
+    auto* sub = qobject_cast<QSubCamWidget*>(g_pMainWidget->subCamWindow());
     QVERIFY(sub);
     QVERIFY(sub->isVisible());
     button("pushButtonSwitch")->click();

@@ -4,6 +4,7 @@
 // and grey around it (and moves with the mouse), and "RotateR" turns the live
 // picture a quarter clockwise.
 #include "camera/toolbargeometry.h"
+#include "tests/common/wholeprogram.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,6 @@
 #include <QTest>
 
 namespace {
-
-const QString BuildDir = QStringLiteral(DIVAZU_BUILD_DIR);
 
 enum Shade
 {
@@ -63,32 +62,13 @@ Shade shadeAt(const QImage& screen, const QPoint& at)
     return Shade(best);
 }
 
-QImage screenshot()
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-        QImage::Format_RGB32);
-}
-
 QList<Shade> shadesAt(const QList<QPoint>& points)
 {
-    const QImage screen = screenshot();
+    const QImage screen = grabScreen();
     QList<Shade> shades;
     for (const QPoint& p : points)
         shades << shadeAt(screen, p);
     return shades;
-}
-
-bool windowExists(const QString& title)
-{
-    QProcess search;
-    search.start("xdotool", {"search", "--name", "^" + title + "$"});
-    return search.waitForFinished(5000) && search.exitCode() == 0 &&
-           !search.readAllStandardOutput().trimmed().isEmpty();
-}
-
-int xdotool(const QStringList& arguments)
-{
-    return QProcess::execute("xdotool", arguments);
 }
 
 // Quarters of the live picture: the 1280x720 desk fitted into the 1920x1020
@@ -106,30 +86,18 @@ class TestPresenterRemote : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void photoSpotlightAndTurn();
 
 private:
-    int send(const QString& title, const QString& text);
     void clickToolButton(int index);
 
-    QTemporaryDir m_dir;
-    QProcessEnvironment m_env;
-    QProcess m_program;
+    WholeProgram m_program;
 };
 
 void TestPresenterRemote::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
+    QVERIFY(m_program.isValid());
     QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(1920, 1080));
-    QDir root(m_dir.path());
-    for (const char* sub : {"bin", "home", "run", "state"})
-        QVERIFY(root.mkpath(QLatin1String(sub)));
-    QFile::setPermissions(root.filePath("run"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // A copy of the program, so that its conf.ini lands here.
-    QVERIFY(QFile::copy(BuildDir + "/divazudarozuizer", root.filePath("bin/divazudarozuizer")));
-
     QImage desk(1280, 720, QImage::Format_RGB32);
     QPainter painter(&desk);
     painter.fillRect(0, 0, 640, 360, QColor(Shades[Red]));
@@ -137,36 +105,10 @@ void TestPresenterRemote::initTestCase()
     painter.fillRect(0, 360, 640, 360, QColor(Shades[Blue]));
     painter.fillRect(640, 360, 640, 360, QColor(Shades[Yellow]));
     painter.end();
-    QVERIFY(desk.save(root.filePath("desk.png")));
-
-    m_env = QProcessEnvironment::systemEnvironment();
-    m_env.insert("HOME", root.filePath("home"));
-    m_env.insert("XDG_CONFIG_HOME", root.filePath("home/.config"));
-    m_env.insert("XDG_DATA_HOME", root.filePath("home/.local"));
-    m_env.insert("XDG_STATE_HOME", root.filePath("state"));
-    m_env.insert("XDG_RUNTIME_DIR", root.filePath("run"));
-    m_env.insert("DIVAZU_VIRTUAL_CAMERAS",
-                 "main:source=" + root.filePath("desk.png") + ":res=1280x720,sub:res=320x240");
-    m_env.remove("QT_QPA_PLATFORM");
-    m_env.remove("WAYLAND_DISPLAY");
-}
-
-void TestPresenterRemote::cleanupTestCase()
-{
-    if (m_program.state() != QProcess::NotRunning) {
-        m_program.kill();
-        m_program.waitForFinished(5000);
-    }
-}
-
-int TestPresenterRemote::send(const QString& title, const QString& text)
-{
-    QProcess sender;
-    sender.setProcessEnvironment(m_env);
-    sender.start(BuildDir + "/divazu-send", {title, text});
-    if (!sender.waitForFinished(10000))
-        return -1;
-    return sender.exitCode();
+    QVERIFY(desk.save(m_program.path("desk.png")));
+    m_program.environment().insert("DIVAZU_VIRTUAL_CAMERAS",
+                                   "main:source=" + m_program.path("desk.png") +
+                                       ":res=1280x720,sub:res=320x240");
 }
 
 void TestPresenterRemote::clickToolButton(int index)
@@ -180,17 +122,14 @@ void TestPresenterRemote::clickToolButton(int index)
 
 void TestPresenterRemote::photoSpotlightAndTurn()
 {
-    m_program.setProcessEnvironment(m_env);
-    m_program.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_program.start(m_dir.filePath("bin/divazudarozuizer"));
-    QVERIFY(m_program.waitForStarted());
+    QVERIFY(m_program.start());
     QTRY_VERIFY_WITH_TIMEOUT(windowExists("ZedaZodid"), 20000);
     const QList<QPoint> quarters{TopLeft, TopRight, BottomLeft, BottomRight};
     QTRY_COMPARE_WITH_TIMEOUT(shadesAt(quarters), (QList<Shade>{Red, Green, Blue, Yellow}), 15000);
 
     // "Photo": one picture of the desk in the picture folder.
-    const QDir pictures(m_dir.filePath("home/Documents/DivazuDarozuizer"));
-    QCOMPARE(send("ZedaZodid", "Photo"), 0);
+    const QDir pictures(m_program.path("home/Documents/DivazuDarozuizer"));
+    QCOMPARE(m_program.send("ZedaZodid", "Photo"), 0);
     const QStringList photos = pictures.entryList({"*.jpg"}, QDir::Files);
     QCOMPARE(photos.size(), 1);
     const QImage photo(pictures.filePath(photos[0]));
@@ -214,18 +153,18 @@ void TestPresenterRemote::photoSpotlightAndTurn()
 
     // "RotateR": a quarter turn clockwise about the centre; the turned picture
     // is 1020 wide, so the background shows left and right of it.
-    QCOMPARE(send("ZedaZodid", "RotateR"), 0);
+    QCOMPARE(m_program.send("ZedaZodid", "RotateR"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(shadesAt(quarters), (QList<Shade>{Blue, Red, Yellow, Green}), 5000);
     QCOMPARE(shadesAt({QPoint(200, 510), QPoint(1700, 510)}),
              (QList<Shade>{Background, Background}));
     QCOMPARE(pictures.entryList({"*.jpg"}, QDir::Files).size(), 1);
 
-    QCOMPARE(send("RuvadaRuvuv", "Exit"), 0);
-    QVERIFY(m_program.waitForFinished(10000));
-    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_program.exitCode(), 0);
-    QCOMPARE(send("ZedaZodid", "Photo"), 1);
+    QCOMPARE(m_program.send("RuvadaRuvuv", "Exit"), 0);
+    QVERIFY(m_program.process().waitForFinished(10000));
+    QCOMPARE(m_program.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program.process().exitCode(), 0);
+    QCOMPARE(m_program.send("ZedaZodid", "Photo"), 1);
 }
 
 QTEST_MAIN(TestPresenterRemote)
-#include "tst_presenterremote.moc"
+#include "tst_presenterremotewholeprogram.moc"

@@ -148,4 +148,4 @@ void TestPresenterLive::liveDeskPhotoAndExit()
 }
 
 QTEST_MAIN(TestPresenterLive)
-#include "tst_presenterlive.moc"
+#include "tst_presenterlivewholeprogram.moc"

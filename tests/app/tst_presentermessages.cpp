@@ -1,6 +1,5 @@
 // Window messages to the presenter ("ZedaZodid"), camera hot-plug through the
 // library's monitor, and the double-click that moves the launcher bar.
-#include "tests/common/fakedrawtool.h"
 #include "app/divazudarozuizer.h"
 #include "cameralib/cameralib.h"
 #include "cameralib/virtualcameracontrol.h"
@@ -10,6 +9,7 @@
 #include "presenter/qmainwidget.h"
 #include "presenter/qmaskpanel.h"
 #include "resources/divazuresources.h"
+#include "tests/common/fakedrawtool.h"
 #include "views/qimageitem.h"
 #include "views/qvideoview.h"
 

@@ -1,8 +1,8 @@
 #include "compare/qcellitem.h"
 #include "compare/qcompview.h"
+#include "compare/qimageviewwidget.h"
 #include "resources/divazuresources.h"
 #include "views/qimageitem.h"
-#include "views/qimageviewwidget.h"
 
 #include <QGraphicsScene>
 #include <QPushButton>
@@ -179,7 +179,7 @@ void TestImageViewWidget::ownerCell()
 
     auto cell = std::make_unique<QCellItem>();
     cell->m_bFullSrn = true;
-    m_viewer->setOwnerCell(cell.get());
+    cell->handToViewer(m_viewer.get());
     m_viewer->showFrame(QPixmap(64, 48), false);
     m_viewer->OnClose();
     QVERIFY(!cell->m_bFullSrn);

@@ -7,7 +7,6 @@
 class QGraphicsScene;
 class QImageItem;
 class QCompView;
-class QCellItem;
 
 namespace Ui {
 class QImageViewWidget;
@@ -16,7 +15,7 @@ class QImageViewWidget;
 // The full-screen image viewer: a comparison cell shows its picture, or its
 // live frames, over the whole screen here. The user zooms and drags the
 // picture and leaves by the return icon at the bottom or the "X" at the top
-// right; leaving hands the live frames back to the cell it served.
+// right; leaving hands the live frames back to the cell it served (hidden).
 class QImageViewWidget : public QWidget
 {
     Q_OBJECT
@@ -31,14 +30,18 @@ public:
     // Shows the window with one live frame; `refit` places it anew.
     void showFrame(const QPixmap& frame, bool refit);
 
-    // The cell whose picture is shown; hiding the viewer clears its
-    // full-screen flag. Guarded: a cell deleted by a new layout reads as null.
-    void setOwnerCell(QCellItem* cell);
-    QCellItem* ownerCell() const;
+    // The cell whose picture is shown; hiding the viewer tells it. Guarded:
+    // a cell deleted by a new layout reads as null.
+    void setOwnerCell(QWidget* cell);
+    QWidget* ownerCell() const;
 
     QCompView* view() const { return m_pView; }
     QImageItem* imageItem() const { return m_pItem; }
     QImageItem* returnItem() const { return m_pReturnItem; }
+
+signals:
+    // The viewer was hidden while it served ownerCell.
+    void hidden(QWidget* ownerCell);
 
 public slots:
     void OnClose();
@@ -51,7 +54,7 @@ private:
     void fitPicture();
 
     std::unique_ptr<Ui::QImageViewWidget> ui;
-    QPointer<QCellItem> m_pOwnerCell;
+    QPointer<QWidget> m_pOwnerCell;
     QCompView* m_pView = nullptr;
     // Both items are owned by the scene.
     QImageItem* m_pItem = nullptr;

@@ -1,7 +1,6 @@
-#include "views/qimageviewwidget.h"
+#include "compare/qimageviewwidget.h"
 
 #include "compare/comparegeometry.h"
-#include "compare/qcellitem.h"
 #include "compare/qcompview.h"
 #include "resources/bundledpictures.h"
 #include "ui_qimageviewwidget.h"
@@ -22,7 +21,8 @@ QImageViewWidget::QImageViewWidget(QWidget* parent)
     m_pScene->addItem(m_pItem);
     // Pressing the return icon hides its companion, the viewer.
     m_pReturnItem = new QImageItem(this);
-    m_pReturnItem->setPixmap(BundledPictures::pixmap(QStringLiteral(":/Resources/images/ret2.png")));
+    m_pReturnItem->setPixmap(
+        BundledPictures::pixmap(QStringLiteral(":/Resources/images/ret2.png")));
     m_pScene->addItem(m_pReturnItem);
     m_pItem->setTransformationMode(Qt::SmoothTransformation);
     m_pScene->setItemIndexMethod(QGraphicsScene::NoIndex);
@@ -52,12 +52,12 @@ void QImageViewWidget::OnClose()
     hide();
 }
 
-void QImageViewWidget::setOwnerCell(QCellItem* cell)
+void QImageViewWidget::setOwnerCell(QWidget* cell)
 {
     m_pOwnerCell = cell;
 }
 
-QCellItem* QImageViewWidget::ownerCell() const
+QWidget* QImageViewWidget::ownerCell() const
 {
     return m_pOwnerCell.data();
 }
@@ -108,5 +108,5 @@ void QImageViewWidget::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     // Live frames go back to the cell; the viewer still remembers which one it served.
     if (m_pOwnerCell)
-        m_pOwnerCell->m_bFullSrn = false;
+        emit hidden(m_pOwnerCell);
 }

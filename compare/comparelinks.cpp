@@ -1,7 +1,0 @@
-#include "compare/comparelinks.h"
-
-CompareLinks& compareLinks()
-{
-    static CompareLinks links;
-    return links;
-}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+
+// The program itself, started in a home of its own under a scratch folder:
+// bin/ holds a copy of the executable (its conf.ini lands there), home/ is
+// HOME (with its XDG folders), state/ XDG_STATE_HOME and run/ the runtime
+// folder. Tests drive it with window messages (send), the mouse (xdotool) and
+// screenshots (grabScreen), all on the X server of xvfb-run.
+class WholeProgram
+{
+public:
+    explicit WholeProgram(const QString& cameras = QStringLiteral("main,sub"))
+    {
+        QDir root(m_dir.path());
+        m_valid = m_dir.isValid();
+        for (const char* sub : {"bin", "home", "run", "state"})
+            m_valid = m_valid && root.mkpath(QLatin1String(sub));
+        m_valid = m_valid &&
+                  QFile::setPermissions(root.filePath("run"),
+                                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_valid = m_valid && QFile::copy(builtProgram(), root.filePath("bin/divazudarozuizer"));
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert("HOME", root.filePath("home"));
+        m_env.insert("XDG_CONFIG_HOME", root.filePath("home/.config"));
+        m_env.insert("XDG_DATA_HOME", root.filePath("home/.local"));
+        m_env.insert("XDG_STATE_HOME", root.filePath("state"));
+        m_env.insert("XDG_RUNTIME_DIR", root.filePath("run"));
+        m_env.insert("DIVAZU_VIRTUAL_CAMERAS", cameras);
+        m_env.remove("QT_QPA_PLATFORM");
+        m_env.remove("WAYLAND_DISPLAY");
+    }
+    ~WholeProgram()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(5000);
+        }
+    }
+
+    static QString builtProgram() { return QStringLiteral(DIVAZU_BUILD_DIR "/divazudarozuizer"); }
+
+    // The scratch folder was made and the program copied into it.
+    bool isValid() const { return m_valid; }
+    // A path under the scratch folder, e.g. "home/Documents/DivazuDarozuizer".
+    QString path(const QString& relative) const { return m_dir.filePath(relative); }
+    // The program's environment; change it before start().
+    QProcessEnvironment& environment() { return m_env; }
+    QProcess& process() { return m_program; }
+
+    // Starts the copy; its output goes to the test's.
+    bool start(const QStringList& arguments = {})
+    {
+        m_program.setProcessEnvironment(m_env);
+        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_program.start(path("bin/divazudarozuizer"), arguments);
+        return m_program.waitForStarted(10000);
+    }
+    // One window message through divazu-send: its exit code, -1 without an
+    // answer within ten seconds.
+    int send(const QString& title, const QString& text) const
+    {
+        QProcess sender;
+        sender.setProcessEnvironment(m_env);
+        sender.start(QStringLiteral(DIVAZU_BUILD_DIR "/divazu-send"), {title, text});
+        return sender.waitForFinished(10000) ? sender.exitCode() : -1;
+    }
+    // Ends the program with "Exit" to the launcher; true when it ended.
+    bool stop()
+    {
+        if (m_program.state() == QProcess::NotRunning)
+            return true;
+        send(QStringLiteral("RuvadaRuvuv"), QStringLiteral("Exit"));
+        return m_program.waitForFinished(10000);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_valid = false;
+    QProcessEnvironment m_env;
+    QProcess m_program;
+};
+
+// The screen, or a part of it, as RGB32.
+inline QImage grabScreen(const QRect& rect = QRect(0, 0, -1, -1))
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// xdotool with these arguments: its exit code.
+inline int xdotool(const QStringList& arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments);
+}
+
+// Whether a window with exactly this title exists.
+inline bool windowExists(const QString& title)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                             QLatin1Char('^') + title + QLatin1Char('$')});
+    return search.waitForFinished(5000) && search.exitCode() == 0 &&
+           !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
+// Where xwininfo finds the window with that name; empty when there is none
+// or it is not mapped.
+inline QRect windowRect(const QString& name)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-name"), name});
+    if (!xwininfo.waitForFinished(5000) || xwininfo.exitCode() != 0)
+        return {};
+    const QString text = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
+    if (!text.contains(QStringLiteral("IsViewable")))
+        return {};
+    auto value = [&text](const char* key) {
+        const QRegularExpression line(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(key)));
+        return line.match(text).captured(1).toInt();
+    };
+    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+                 value("Height"));
+}

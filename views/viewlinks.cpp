@@ -1,7 +1,0 @@
-#include "views/viewlinks.h"
-
-ViewLinks& viewLinks()
-{
-    static ViewLinks links;
-    return links;
-}

@@ -1,14 +1,15 @@
 // The device side of the library's entry points. The outputs (capture,
-// image files, barcodes, crop, recording) are in cameraoutputs.cpp.
+// image files, barcodes, crop, recording) are in cameraoutputs.cpp, the ones
+// that make widgets (preview, properties dialog) in preview/previewentrypoints.cpp.
 
 #include "cameralib/cameralib.h"
 
 #include "cameralib/devices/cameracontrolmap.h"
 #include "cameralib/devices/cameradevicefactory.h"
-#include "cameralib/preview/camerapropertiesdialog.h"
 #include "cameralib/session/cameraregistry.h"
 #include "cameralib/session/camerasession.h"
 #include "cameralib/session/camerasessionprivate.h"
+#include "cameralib/session/previewsurface.h"
 
 #include <algorithm>
 
@@ -117,7 +118,7 @@ void fnSetDefaultResolution(int index, int n)
         d->setDefaultResolution(n);
 }
 
-bool fnOpenCamera(int index, QWidget* window)
+bool openCameraWithPreview(int index, QWidget* window)
 {
     CameraSessionPrivate* d = presentCamera(index);
     if (!d)
@@ -138,7 +139,7 @@ void fnSetVideoCB(int index, CameraFrameCallback callback)
         d->setCallback(callback);
 }
 
-void fnSetHWND(int index, QWidget* window)
+void setCameraPreviewWindow(int index, QWidget* window)
 {
     if (CameraSessionPrivate* d = anyCamera(index))
         d->setPreviewWidget(window);
@@ -255,15 +256,13 @@ bool fnGetBlackWhite(int index)
     return session && session->pictureState().blackWhite;
 }
 
-void fnShowVideoProp(int index)
+CameraSession* sessionForPropertiesDialog(int index)
 {
     CameraSession* session = cameraSession(index);
     if (!session || !presentCamera(index))
-        return;
+        return nullptr;
     succeeded();
-    CameraPropertiesDialog dialog(
-        session, session->d()->previewWidget() ? session->d()->previewWidget()->window() : nullptr);
-    dialog.exec();
+    return session;
 }
 
 int fnGetCameraControl(int index, int prop, int sel)

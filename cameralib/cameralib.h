@@ -12,6 +12,9 @@
 //
 // A "window" argument is a QWidget*: the library paints its own live preview
 // into it (turned, zoomed, inverted, with the crop outline and frame).
+// fnOpenCamera, fnSetHWND and fnShowVideoProp make widgets, so they come with
+// the target cameralib_widgets; everything else is in cameralib, which links
+// no widgets.
 //
 // Thread rule: every call is made from the GUI thread. The frame callback runs
 // on the library's capture thread.

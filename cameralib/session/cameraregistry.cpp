@@ -1,7 +1,6 @@
 #include "cameralib/session/cameraregistry.h"
 
 #include "cameralib/devices/cameradevicefactory.h"
-#include "cameralib/preview/camerapreviewwidget.h"
 #include "cameralib/session/camerasession.h"
 #include "cameralib/session/camerasessionprivate.h"
 

@@ -1,10 +1,9 @@
 #include "cameralib/session/camerasession.h"
 
-#include "cameralib/preview/camerapreviewwidget.h"
 #include "cameralib/session/cameraregistry.h"
 #include "cameralib/session/camerasessionprivate.h"
 
-#include <QWidget>
+#include <QtWidgets/qwidget.h>
 
 CameraSession::CameraSession(int index) : m_d(std::make_unique<CameraSessionPrivate>(this, index))
 {}

@@ -2,7 +2,6 @@
 #include "cameralib/image/bgrimage.h"
 
 #include "cameralib/picturestate.h"
-#include "cameralib/preview/camerapreviewwidget.h"
 
 #include <QLoggingCategory>
 #include <QSocketNotifier>
@@ -12,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcSession, "divazu.cameralib.session")
 
@@ -78,7 +78,7 @@ void CameraSessionPrivate::onWake()
     if (m_closePending.exchange(false))
         close();
     if (m_updatePending.exchange(false) && m_preview)
-        m_preview->update();
+        m_preview->schedulePaint();
 }
 
 bool CameraSessionPrivate::onCaptureThread() const
@@ -147,7 +147,7 @@ void CameraSessionPrivate::close()
     if (m_device)
         m_device->stopStream();
     m_streaming = false;
-    delete m_preview.data();
+    delete std::exchange(m_preview, nullptr);
     m_target = nullptr;
     streamEnded();
 }
@@ -399,14 +399,16 @@ void CameraSessionPrivate::setPreviewWidget(QWidget* widget)
         return;
     }
     // Gone at once: the old widget repaints its own background.
-    delete m_preview.data();
+    delete std::exchange(m_preview, nullptr);
     m_target = widget;
     if (!widget)
         return;
     m_previewVisible = true;
     if (m_streaming) {
-        m_preview = new CameraPreviewWidget(this, widget);
-        m_preview->setVisible(true);
+        const PreviewMaker make = previewMaker();
+        m_preview = make ? make(this, widget) : nullptr;
+        if (m_preview)
+            m_preview->setShown(true);
         renderPreviewNow();
     }
 }
@@ -415,7 +417,7 @@ void CameraSessionPrivate::setPreviewVisible(bool visible)
 {
     m_previewVisible = visible;
     if (m_preview)
-        m_preview->setVisible(visible);
+        m_preview->setShown(visible);
 }
 
 void CameraSessionPrivate::setPreviewOverlay(CameraSession::PreviewOverlay overlay)
@@ -448,8 +450,10 @@ void CameraSessionPrivate::previewGeometryChanged(const QSize& devicePixels, boo
         renderPreviewNow();
 }
 
-void CameraSessionPrivate::previewDestroyed(CameraPreviewWidget*)
+void CameraSessionPrivate::previewDestroyed(PreviewSurface* preview)
 {
+    if (m_preview == preview)
+        m_preview = nullptr;
     std::lock_guard<std::mutex> lock(m_previewMutex);
     m_previewBounds = QSize();
     m_previewPicture = PreviewPicture();

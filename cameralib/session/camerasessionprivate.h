@@ -2,10 +2,12 @@
 
 #include "cameralib/cameralib.h"
 #include "cameralib/devices/cameradevice.h"
-#include "cameralib/preview/camerapreviewwidget.h"
 #include "cameralib/session/camerasession.h"
+#include "cameralib/session/previewsurface.h"
 
 #include <QPointer>
+// Only for QPointer and inline reads: the library's core never links Qt Widgets.
+#include <QtWidgets/qwidget.h>
 
 #include <atomic>
 #include <functional>
@@ -56,14 +58,14 @@ public:
     // Preview (GUI thread).
     void setPreviewWidget(QWidget* widget);
     QWidget* previewWidget() const { return m_target.data(); }
-    CameraPreviewWidget* previewChild() const { return m_preview.data(); }
+    QWidget* previewChild() const { return m_preview ? m_preview->widget() : nullptr; }
     void setPreviewVisible(bool visible);
     void setPreviewOverlay(CameraSession::PreviewOverlay overlay);
     CameraSession::PreviewOverlay previewOverlay() const;
     void requestPreviewUpdate();
     // Called by the preview widget.
     void previewGeometryChanged(const QSize& devicePixels, bool shown);
-    void previewDestroyed(CameraPreviewWidget* preview);
+    void previewDestroyed(PreviewSurface* preview);
     struct PreviewPicture
     {
         QImage image;
@@ -150,7 +152,9 @@ private:
     std::atomic<bool> m_closePending{false};
     std::atomic<bool> m_unplugPending{false};
     QPointer<QWidget> m_target;
-    QPointer<CameraPreviewWidget> m_preview;
+    // Made by the preview library's maker; a child of m_target, so it may go
+    // with it (previewDestroyed).
+    PreviewSurface* m_preview = nullptr;
     bool m_previewVisible = true;
     CameraSession::PreviewOverlay m_overlay;
 

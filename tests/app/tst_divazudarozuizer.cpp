@@ -7,6 +7,7 @@
 #include "presenter/qmainwidget.h"
 #include "resources/divazuresources.h"
 #include "tests/common/fakedrawtool.h"
+#include "tests/common/modalanswerer.h"
 #include "views/qthumbwidget.h"
 
 #include <QApplication>
@@ -19,35 +20,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Notice
-{
-    QString title;
-    QString text;
-};
-
-// Closes the next message box that opens within timeoutMs and reports it.
-class NoticeCatcher : public QObject
-{
-public:
-    explicit NoticeCatcher(int timeoutMs = 3000)
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                notices << Notice{box->windowTitle(), box->text()};
-                box->done(QMessageBox::Ok);
-            }
-        });
-        m_timer.start();
-        m_deadline.setRemainingTime(timeoutMs);
-    }
-    QList<Notice> notices;
-
-private:
-    QTimer m_timer;
-    QDeadlineTimer m_deadline;
-};
 
 QString g_scratch;
 
@@ -80,6 +52,7 @@ private slots:
     void exitMessage();
     void configuredPaths_data();
     void configuredPaths();
+    void comparisonGetsWholeFrames();
 
 private:
     QByteArray log() const { return readAll(m_logPath); }
@@ -299,16 +272,15 @@ void TestDivazuDarozuizer::powerPoint()
     QFETCH(QString, path);
     QFETCH(bool, notice);
     m_bar->m_strPPTPath = path;
-    NoticeCatcher catcher;
+    ModalAnswerer catcher;
+    catcher.answerEvery();
     m_bar->OnOpenPPT();
     if (!notice) {
         QTest::qWait(100);
-        QVERIFY(catcher.notices.isEmpty());
+        QVERIFY(catcher.answered.isEmpty());
         return;
     }
-    QCOMPARE(catcher.notices.size(), 1);
-    QCOMPARE(catcher.notices[0].title, QStringLiteral("提示"));
-    QCOMPARE(catcher.notices[0].text, QStringLiteral("请在设置对话框中设置PPT程序路径"));
+    QCOMPARE(catcher.answered, QStringList{QStringLiteral("提示|请在设置对话框中设置PPT程序路径")});
 }
 
 void TestDivazuDarozuizer::externalPrograms()
@@ -455,6 +427,24 @@ void TestDivazuDarozuizer::configuredPaths()
     if (QByteArray(QTest::currentDataTag()).contains("unset"))
         QVERIFY(log().contains("conf.ini imagepath: value of 5001 bytes ignored"));
     writeUserConf("<none>");
+}
+
+// The presenter scales frames to its screen, but while the comparison window
+// is shown they stay whole: its cells zoom into them by themselves.
+void TestDivazuDarozuizer::comparisonGetsWholeFrames()
+{
+    QMainWidget* presenter = m_bar->m_pMainWidget;
+    const auto whole = [presenter] {
+        return !presenter->currentPixmap().isNull() &&
+               presenter->currentPixmap().size() == presenter->frameSize();
+    };
+    // 1920x1080 frames in a live area 980 pixels high.
+    QTRY_VERIFY(!presenter->currentPixmap().isNull());
+    QTRY_VERIFY(!whole());
+    m_bar->OnCompare();
+    QTRY_VERIFY(whole());
+    m_bar->OnShowVisualizer();
+    QTRY_VERIFY(!whole());
 }
 
 int main(int argc, char* argv[])

@@ -8,6 +8,7 @@
 #include "cameralib/virtualcameracontrol.h"
 
 #include "cameratestsupport.h"
+#include "tests/common/modalanswerer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -103,15 +104,10 @@ void TestCameraPropertiesDialog::appliesLiveAndRestoresDefaults()
 
 void TestCameraPropertiesDialog::showVideoPropIsModal()
 {
-    bool seen = false;
-    QTimer::singleShot(50, [&seen] {
-        auto* dialog = qobject_cast<CameraPropertiesDialog*>(QApplication::activeModalWidget());
-        seen = dialog != nullptr;
-        if (auto* w = QApplication::activeModalWidget())
-            w->close();
-    });
+    ModalAnswerer answerer;
+    answerer.arm();
     fnShowVideoProp(0);
-    QVERIFY(seen);
+    QCOMPARE(answerer.className, QStringLiteral("CameraPropertiesDialog"));
 }
 
 void TestCameraPropertiesDialog::cameraPulledOutWhileOpen()

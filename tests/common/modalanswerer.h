@@ -39,7 +39,9 @@ public:
         seen = false;
         m_every = false;
         m_tries = tries;
-        QTimer::singleShot(10, this, [this] { poll(); });
+        // The first look comes with the first pass of the modal window's own
+        // event loop, before the window has done anything by itself.
+        QTimer::singleShot(0, this, [this] { poll(); });
     }
     void disarm() { m_tries = 0; }
     void answerEvery()

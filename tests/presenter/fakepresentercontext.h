@@ -1,12 +1,13 @@
 #pragma once
 
+#include "cameralib/cameralib.h"
 #include "presenter/presentercontext.h"
 
 #include <QWidget>
 
 // The windows the program would make for the presenter, as plain widgets:
 // the snapshot window at its real size, the sub-camera window with a preview
-// area. Remembers which head the sub-camera window was made for.
+// area, streaming its head as the real one does. Remembers which head that was.
 class FakePresenterContext : public PresenterContext
 {
 public:
@@ -23,6 +24,7 @@ public:
         window->resize(320, 240);
         auto* preview = new QWidget(window);
         preview->resize(window->size());
+        fnOpenCamera(index, preview);
         return {window, preview};
     }
 

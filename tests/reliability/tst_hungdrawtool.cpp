@@ -1,6 +1,7 @@
 #include "app/divazudarozuizer.h"
 #include "platform/runtimedirectory.h"
 #include "resources/divazuresources.h"
+#include "tests/common/modalanswerer.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -38,7 +39,7 @@ private slots:
 private:
     QLocalServer m_hung;
     std::unique_ptr<DivazuDarozuizer> m_bar;
-    QTimer m_closer;
+    ModalAnswerer m_closer{ModalAnswerer::Boxes::Close};
 };
 
 void TestHungDrawTool::initTestCase()
@@ -48,11 +49,7 @@ void TestHungDrawTool::initTestCase()
     QVERIFY(m_hung.listen(*runtime + QStringLiteral("/DrawTool")));
     // Whatever a button opens modally is closed, so only the hung program
     // can hold a button up.
-    connect(&m_closer, &QTimer::timeout, this, [] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
-    m_closer.start(50);
+    m_closer.answerEvery();
 }
 
 void TestHungDrawTool::init()

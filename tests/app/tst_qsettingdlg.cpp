@@ -2,6 +2,7 @@
 #include "tests/common/fakedrawtool.h"
 
 #include "app/divazudarozuizer.h"
+#include "app/programsettingscontext.h"
 #include "capture/qsubcamwidget.h"
 #include "platform/folders.h"
 #include "platform/privateprofile.h"
@@ -188,7 +189,10 @@ private:
             items << child<QComboBox>("comboBoxLanguage")->itemText(i);
         return items;
     }
-    void reopen() { m_dialog = std::make_unique<QSettingDlg>(); }
+    void reopen()
+    {
+        m_dialog = std::make_unique<QSettingDlg>(std::make_unique<ProgramSettingsContext>());
+    }
     QImage liveFrame() const { return g_pMainWidget->currentPixmap().toImage(); }
     QString userConf() const { return m_bar->m_strDataDir + "/conf.ini"; }
 

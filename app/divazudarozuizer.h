@@ -90,6 +90,8 @@ private:
     std::unique_ptr<Ui::DivazuDarozuizerClass> ui;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     std::unique_ptr<WindowMessageServer> m_messageServer;
+    // An "Exit" message ended the event loops; the exit runs in the destructor.
+    bool m_bExitRequested = false;
 };
 
 // The one launcher bar; null until its constructor runs, then never cleared

@@ -167,8 +167,14 @@ private:
     // The sub-camera window, made and given the sub head on first use.
     QSubCamWidget* subCamWidget();
     void createPanels(const QRect& available);
+    // The photo into the launcher's picture folder and format; a failure is
+    // logged, not shown.
+    PhotoResult takeConfiguredPhoto();
     void listenForMessages();
+    // Lays an overlay (lock mask, spotlight layer) exactly over the live area.
+    void placeOverLiveArea(QWidget* overlay);
     void placeLockMask();
+    void placeSpotlight();
     void hotPlugOpen();
     void hotPlugClose();
     void onCameraPlugged();

@@ -232,10 +232,10 @@ void DivazuDarozuizer::LoadConfig()
     if (refused.isEmpty())
         return;
     // Once the program is up: the bar may still be under construction here.
-    const QString text = QStringLiteral("%1 中的路径太长，系统最多允许 %2 字节，改用默认设置：\n%3")
-                             .arg(confPath)
-                             .arg(kMaxPathBytes)
-                             .arg(refused.join(QLatin1Char('\n')));
+    const QString text =
+        QStringLiteral("配置的路径太长（系统最多允许 %1 字节），已改用默认设置：\n%2\n配置文件：%3")
+            .arg(kMaxPathBytes)
+            .arg(refused.join(QLatin1Char('\n')), confPath);
     QTimer::singleShot(0, this, [text] { showNotice(text); });
 }
 

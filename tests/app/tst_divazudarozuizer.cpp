@@ -406,6 +406,7 @@ void TestDivazuDarozuizer::exitMessageWhileABoxIsOpen_data()
     QTest::addColumn<QString>("box");
     QTest::newRow("presenter's photo notice") << QStringLiteral("presenter photo");
     QTest::newRow("settings dialog") << QStringLiteral("settings");
+    QTest::newRow("camera's settings dialog") << QStringLiteral("camera settings");
     QTest::newRow("capture window's photo notice") << QStringLiteral("capture photo");
     QTest::newRow("sub-camera window's photo notice") << QStringLiteral("sub-camera photo");
     QTest::newRow("snapshot window's notice") << QStringLiteral("snapshot");
@@ -443,6 +444,8 @@ void TestDivazuDarozuizer::exitMessageWhileABoxIsOpen()
         presenter->onCapture();
     else if (box == QLatin1String("settings"))
         presenter->onSettings();
+    else if (box == QLatin1String("camera settings"))
+        presenter->onRecord();
     else if (box == QLatin1String("capture photo"))
         m_bar->m_pVideoWidget->OnCapture();
     else if (box == QLatin1String("sub-camera photo"))

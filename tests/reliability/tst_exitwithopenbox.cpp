@@ -31,6 +31,11 @@ class TestExitWithOpenBox : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs an X server (xvfb-run)");
+        QVERIFY(m_program.prepare());
+    }
     void cleanup() { m_program.kill(); }
     void exitEndsInOrder_data();
     void exitEndsInOrder();
@@ -59,12 +64,6 @@ void TestExitWithOpenBox::exitEndsInOrder()
 {
     QFETCH(QString, how);
     QFETCH(QString, box);
-    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs an X server (xvfb-run)");
-    static bool prepared = false;
-    if (!prepared) {
-        QVERIFY(m_program.prepare());
-        prepared = true;
-    }
     // Folders that do not exist: every photo fails with a notice.
     const QByteArray missing = QFile::encodeName(m_program.path("no such folder"));
     QVERIFY(

@@ -29,6 +29,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -69,14 +70,18 @@ QSize workAreaSize()
 }
 
 // A configured path, whole. One longer than a path can be is treated as unset
-// rather than cut, which would send files to another folder.
-QString readConfiguredPath(const QString& confPath, const char* key)
+// rather than cut, which would send files to another folder; why is added to
+// refused, for the user.
+QString readConfiguredPath(const QString& confPath, const char* key, QStringList* refused)
 {
     const PrivateProfile::Value value = PrivateProfile::lookup(confPath, "quelvo", key);
     if (!value.found)
         return QString();
     if (value.text.size() > kMaxPathBytes) {
         WriteLog("conf.ini %s: value of %lld bytes ignored", key, qint64(value.text.size()));
+        *refused << QStringLiteral("%1（%2 字节）")
+                        .arg(QLatin1String(key))
+                        .arg(qint64(value.text.size()));
         return QString();
     }
     return QString::fromLocal8Bit(value.text);
@@ -204,6 +209,10 @@ DivazuDarozuizer::DivazuDarozuizer(QWidget* parent, Qt::WindowFlags flags)
 
 DivazuDarozuizer::~DivazuDarozuizer()
 {
+    // An exit asked for from outside runs here, once every event loop has
+    // returned (see onWindowMessage), with the steps of the exit button.
+    if (m_bExitRequested)
+        OnExit();
     WriteLog("~DivazuDarozuizer()");
     m_messageServer.reset();
     OnExit();
@@ -225,15 +234,24 @@ void DivazuDarozuizer::LoadConfig()
     QDir().mkpath(m_strDataDir);
     const QString confPath = m_strDataDir + QStringLiteral("/conf.ini");
 
-    const QString pptPath = readConfiguredPath(confPath, "pptpath");
+    QStringList refused;
+    const QString pptPath = readConfiguredPath(confPath, "pptpath", &refused);
     if (!pptPath.isEmpty())
         m_strPPTPath = pptPath;
-    m_strImagePath = readConfiguredPath(confPath, "imagepath");
+    m_strImagePath = readConfiguredPath(confPath, "imagepath", &refused);
     if (m_strImagePath.isEmpty())
         m_strImagePath = m_strDataDir;
-    m_strCapPath = readConfiguredPath(confPath, "cappath");
+    m_strCapPath = readConfiguredPath(confPath, "cappath", &refused);
     if (m_strCapPath.isEmpty())
         m_strCapPath = m_strDataDir;
+    if (refused.isEmpty())
+        return;
+    // Once the program is up: the bar may still be under construction here.
+    const QString text =
+        QStringLiteral("配置的路径太长（系统最多允许 %1 字节），已改用默认设置：\n%2\n配置文件：%3")
+            .arg(kMaxPathBytes)
+            .arg(refused.join(QLatin1Char('\n')), confPath);
+    QTimer::singleShot(0, this, [text] { showNotice(text); });
 }
 
 void DivazuDarozuizer::resizeEvent(QResizeEvent* event)
@@ -410,8 +428,15 @@ void DivazuDarozuizer::onWindowMessage(const QByteArray& data)
     const QByteArray text = nul < 0 ? data : data.left(nul);
     // An exit request ends the program in order, like the exit button, so the
     // presenter still saves its settings and finishes a running recording.
-    if (text.contains("Exit"))
-        OnExit();
+    // The request may come while a message box runs its own event loop, and
+    // the box may belong to the presenter or a window it owns: deleting them
+    // here would pull the box from under its loop. So every event loop is
+    // ended first, the message answered, and the exit itself runs when the
+    // bar is destroyed after main()'s loop has returned.
+    if (text.contains("Exit") && !m_bExitRequested) {
+        m_bExitRequested = true;
+        QCoreApplication::exit(0);
+    }
 }
 
 void DivazuDarozuizer::ShowOwnershipNotice()

@@ -94,6 +94,8 @@ private:
     std::unique_ptr<GlobalHotKey> m_hotKey;
     std::unique_ptr<WindowMessageServer> m_messageServer;
     std::unique_ptr<ProgramCompareContext> m_compareContext;
+    // An "Exit" message ended the event loops; the exit runs in the destructor.
+    bool m_bExitRequested = false;
 };
 
 // The one launcher bar; null until its constructor runs, then never cleared

@@ -49,8 +49,21 @@ int configuredRotation(const QString& rotateText, const QString& key)
     const qsizetype q = rotateText.indexOf(QLatin1Char('|'), separator);
     if (q <= separator)
         return 0;
+    // Read as the C library reads a number: blanks, an optional sign, digits;
+    // anything else ends it.
+    qsizetype i = separator + 1;
+    const auto blank = [](QChar c) {
+        return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
+    };
+    while (i < q && blank(rotateText.at(i)))
+        ++i;
+    bool negative = false;
+    if (i < q && (rotateText.at(i) == QLatin1Char('+') || rotateText.at(i) == QLatin1Char('-'))) {
+        negative = rotateText.at(i) == QLatin1Char('-');
+        ++i;
+    }
     int angle = 0;
-    for (qsizetype i = separator + 1; i < q; ++i) {
+    for (; i < q; ++i) {
         const QChar c = rotateText.at(i);
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             break;
@@ -59,5 +72,5 @@ int configuredRotation(const QString& rotateText, const QString& key)
             return 0;
         angle = angle * 10 + (c.unicode() - '0');
     }
-    return angle;
+    return negative ? -angle : angle;
 }

@@ -39,6 +39,7 @@ SubHead findSubHead(const std::vector<CameraIds>& cameras, int mainIndex,
 
 // Reads the angle that the Rotate/value text of conf.ini gives the camera
 // with this key (PID + "&" + VID). The value holds entries of the form key,
-// one separator character, angle, "|"; a key without a following "|" or an
-// angle without digits gives 0.
+// one separator character, angle, "|"; the angle is read as the C library
+// reads a number (leading blanks, an optional sign, digits). A key without a
+// following "|" or an angle without digits gives 0.
 int configuredRotation(const QString& rotateText, const QString& key);

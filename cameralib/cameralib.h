@@ -106,6 +106,10 @@ bool fnSetResolution(int index, int n);
 // the extension (jpg bmp tif png pdf tga pcx pgx ras). The file appears
 // complete or not at all. On failure fnLastError() says why.
 bool fnCapture(int index, const QString& path);
+// The same, with the picture resampled to width x height (unless 0 x 0) and
+// then turned by degrees (quarter turns) before it is encoded, once: how a
+// PDF photo is enlarged and turned, since a PDF file cannot be rewritten.
+bool fnCaptureTransformed(int index, const QString& path, int width, int height, int degrees);
 // Rewrite a picture file in place (atomically).
 bool fnResampleImage(const QString& path, int width, int height);
 bool fnRotateImage(const QString& path, int degrees);

@@ -71,8 +71,14 @@ QString QSubCamWidget::capturePicture()
     const TimestampedName name = timestampedFileName(folder, m_context->pictureFormat());
     if (!name)
         return captureFailureText(QStringLiteral("照片无法保存"), folder, name.error);
-    if (!m_camera->capture(m_nCameraIndex, name.path))
-        return captureFailureText(QStringLiteral("照片无法保存"), name.path, m_camera->lastError());
+    const TimestampedName claimed = claimFreeName(name.path);
+    if (!claimed)
+        return captureFailureText(QStringLiteral("照片无法保存"), name.path, claimed.error);
+    if (!m_camera->capture(m_nCameraIndex, claimed.path)) {
+        releaseClaimedName(claimed.path);
+        return captureFailureText(QStringLiteral("照片无法保存"), claimed.path,
+                                  m_camera->lastError());
+    }
     return {};
 }
 

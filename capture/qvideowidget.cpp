@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
 QVideoWidget* g_pVideoWidget = nullptr;
 
@@ -183,8 +184,15 @@ QString QVideoWidget::capturePicture()
     const TimestampedName name = timestampedFileName(folder, m_context->pictureFormat());
     if (!name)
         return captureFailureText(QStringLiteral("照片无法保存"), folder, name.error);
-    if (!m_camera->capture(mainIndex(), name.path))
-        return captureFailureText(QStringLiteral("照片无法保存"), name.path, m_camera->lastError());
+    // Timed capture that runs late, or a double press, takes two in one second.
+    const TimestampedName claimed = claimFreeName(name.path);
+    if (!claimed)
+        return captureFailureText(QStringLiteral("照片无法保存"), name.path, claimed.error);
+    if (!m_camera->capture(mainIndex(), claimed.path)) {
+        releaseClaimedName(claimed.path);
+        return captureFailureText(QStringLiteral("照片无法保存"), claimed.path,
+                                  m_camera->lastError());
+    }
     return {};
 }
 
@@ -264,13 +272,26 @@ void QVideoWidget::OnPDFCap()
         notify(captureFailureText(QStringLiteral("PDF无法保存"), folder, pdf.error));
         return;
     }
-    // A picture left under this name (recognition in the same second) must not
-    // become the page when this capture fails.
-    QFile::remove(picture.path);
-    const QString error = makePdf(picture.path, pdf.path);
-    QFile::remove(picture.path);
-    if (!error.isEmpty())
+    // Names of their own, so that nothing another capture of the same second
+    // wrote becomes this page or is replaced by this PDF.
+    const TimestampedName claimedPdf = claimFreeName(pdf.path);
+    if (!claimedPdf) {
+        notify(captureFailureText(QStringLiteral("PDF无法保存"), pdf.path, claimedPdf.error));
+        return;
+    }
+    const TimestampedName claimedPicture = claimFreeName(picture.path);
+    if (!claimedPicture) {
+        releaseClaimedName(claimedPdf.path);
+        notify(
+            captureFailureText(QStringLiteral("PDF无法保存"), picture.path, claimedPicture.error));
+        return;
+    }
+    const QString error = makePdf(claimedPicture.path, claimedPdf.path);
+    QFile::remove(claimedPicture.path);
+    if (!error.isEmpty()) {
+        releaseClaimedName(claimedPdf.path);
         notify(error);
+    }
 }
 
 QString QVideoWidget::makePdf(const QString& picturePath, const QString& pdfPath)
@@ -278,7 +299,8 @@ QString QVideoWidget::makePdf(const QString& picturePath, const QString& pdfPath
     const QString what = QStringLiteral("PDF无法保存");
     if (!m_camera->capture(mainIndex(), picturePath))
         return captureFailureText(what, picturePath, m_camera->lastError());
-    if (!QFileInfo(picturePath).isFile())
+    // The name's claim is an empty file until the picture replaces it.
+    if (!QFileInfo(picturePath).isFile() || QFileInfo(picturePath).size() == 0)
         return captureFailureText(what, picturePath, QStringLiteral("拍照没有得到图片文件。"));
     ClearAll();
     if (const PdfResult added = AddImage(picturePath); !added)
@@ -301,14 +323,20 @@ void QVideoWidget::onRecord()
             notify(captureFailureText(QStringLiteral("录像无法开始"), folder, name.error));
             return;
         }
+        const TimestampedName claimed = claimFreeName(name.path);
+        if (!claimed) {
+            notify(captureFailureText(QStringLiteral("录像无法开始"), name.path, claimed.error));
+            return;
+        }
         const int index = mainIndex();
-        if (!m_camera->startRecord(index, name.path)) {
-            notify(captureFailureText(QStringLiteral("录像无法开始"), name.path,
+        if (!m_camera->startRecord(index, claimed.path)) {
+            releaseClaimedName(claimed.path);
+            notify(captureFailureText(QStringLiteral("录像无法开始"), claimed.path,
                                       m_camera->lastError()));
             return;
         }
         m_nRecordIndex = index;
-        m_strRecordPath = name.path;
+        m_strRecordPath = claimed.path;
         ui->pushButtonRecord->setText(kStopRecording);
         ui->pushButtonClose->setEnabled(false);
     } else {
@@ -331,11 +359,19 @@ void QVideoWidget::onOCR()
         notify(QStringLiteral("找不到文字识别程序 tesseract，无法识别文字。"));
         return;
     }
+    // The picture and the engine's result go into a folder of this run's own
+    // (mode 0700): a result another user left in the shared temporary folder
+    // can neither be shown here nor block recognition, and both files go
+    // once the result has been read.
     const QString temporary = m_context->temporaryFolder();
-    const TimestampedName picture =
-        timestampedFileName(temporary, QStringLiteral("jpg"), QDateTime::currentDateTime(), false);
+    QTemporaryDir work(temporary + QStringLiteral("divazu-ocr-XXXXXX"));
+    if (!work.isValid()) {
+        notify(captureFailureText(QStringLiteral("文字识别失败"), temporary, work.errorString()));
+        return;
+    }
+    const TimestampedName picture = timestampedFileName(work.path(), QStringLiteral("jpg"));
     if (!picture) {
-        notify(captureFailureText(QStringLiteral("文字识别失败"), temporary, picture.error));
+        notify(captureFailureText(QStringLiteral("文字识别失败"), work.path(), picture.error));
         return;
     }
     if (!m_camera->capture(mainIndex(), picture.path)) {
@@ -344,11 +380,12 @@ void QVideoWidget::onOCR()
         return;
     }
     request.picture = picture.path;
-    request.resultBase = temporary + QStringLiteral("result");
+    request.resultBase = work.filePath(QStringLiteral("result"));
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const RecognitionResult result = recognizeText(request);
     QApplication::restoreOverrideCursor();
+    work.remove();
     if (!result.error.isEmpty()) {
         notify(result.error);
         return;

@@ -45,10 +45,11 @@ struct RecognitionResult
 };
 
 // Deletes the stale result file, starts the engine and waits until it has
-// ended with a non-empty result or the time is up. An engine that ends
-// without a result file, or crashes or fails without text, ends the wait at
-// once with an error; one that ends with an empty file leaves the wait to
-// run to its bound. The wait runs an event loop that drops user input, so
+// ended or the time is up. The wait ends as soon as the engine does, whatever
+// it left: its text; no text and no error when it wrote an empty file and
+// succeeded; an error when it ended without a result file, or crashed or
+// failed without text. The wait runs an event loop that drops user input, so
 // windows keep painting but no button can start a second run. An engine
-// still running at the end is stopped.
+// still running at the end is stopped, and what it wrote by then is the
+// result.
 RecognitionResult recognizeText(const RecognitionRequest& request);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -58,6 +59,11 @@ void vwriteLogTo(const QString& path, const QDateTime& localTime, const char* fo
     line.append(stamp, stampLength);
     QVarLengthArray<char, 512> message(messageLength + 1);
     std::vsnprintf(message.data(), message.size(), format, args);
+    // One entry, one line: a message of several lines (a notice's text) is
+    // written on one.
+    std::replace_if(
+        message.begin(), message.begin() + messageLength,
+        [](char c) { return c == '\n' || c == '\r'; }, ' ');
     line.append(message.constData(), messageLength);
     line.append(tail, int(sizeof tail) - 1);
 

@@ -47,6 +47,15 @@ QString photoFailureText(const QString& what, const QString& path, const QString
 
 QString executePhotoPlan(int cameraIndex, const PhotoPlan& plan)
 {
+    // A PDF holds its picture as the JPEG it was encoded to: the picture is
+    // enlarged and turned before it goes into the page.
+    if (QFileInfo(plan.path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
+        const QSize size = plan.resampleTo.isValid() ? plan.resampleTo : QSize(0, 0);
+        if (!fnCaptureTransformed(cameraIndex, plan.path, size.width(), size.height(),
+                                  plan.rotateBy))
+            return photoFailureText(QStringLiteral("照片无法保存"), plan.path, fnLastError());
+        return {};
+    }
     if (!fnCapture(cameraIndex, plan.path))
         return photoFailureText(QStringLiteral("照片无法保存"), plan.path, fnLastError());
     if (plan.resampleTo.isValid() &&

@@ -14,6 +14,7 @@
 #include "platform/noticebox.h"
 #include "platform/privateprofile.h"
 #include "platform/shellopen.h"
+#include "platform/timestampedname.h"
 #include "platform/windowmessageserver.h"
 #include "presenter/barcodeaction.h"
 #include "presenter/presenterbenchprobe.h"
@@ -158,12 +159,9 @@ QMainWidget::QMainWidget(std::unique_ptr<PresenterContext> context, QWidget* par
     m_pBottomLayer = new QBottomLayer(overlay);
     m_pTopLayer = new QTopLayer(overlay);
     m_pTopLayer->setBottomLayer(m_pBottomLayer);
-    for (QWidget* layer : {static_cast<QWidget*>(m_pBottomLayer.data()),
-                           static_cast<QWidget*>(m_pTopLayer.data())}) {
-        layer->resize(w, h - 60);
-        layer->move(0, 0);
-        layer->hide();
-    }
+    m_pBottomLayer->hide();
+    m_pTopLayer->hide();
+    placeSpotlight();
     m_pMaskPanel = new QMaskPanel(overlay);
     placeLockMask();
     m_pMaskPanel->hide();
@@ -242,18 +240,29 @@ void QMainWidget::createPanels(const QRect& available)
     m_pFocusWidget->hide();
 }
 
-void QMainWidget::placeLockMask()
+void QMainWidget::placeOverLiveArea(QWidget* overlay)
 {
-    if (!m_pMaskPanel)
+    if (!overlay)
         return;
     // Exactly the live area, whatever the toolbar's height: a strip left open
-    // would let the locked picture zoom, and covered toolbar buttons would not
-    // answer.
+    // would let the locked picture zoom or stay undimmed, and covered toolbar
+    // buttons would not answer.
     const QRect live = ui->widget->geometry();
-    if (m_pMaskPanel->isWindow())
-        m_pMaskPanel->setGeometry(QRect(mapToGlobal(live.topLeft()), live.size()));
+    if (overlay->isWindow())
+        overlay->setGeometry(QRect(mapToGlobal(live.topLeft()), live.size()));
     else
-        m_pMaskPanel->setGeometry(live);
+        overlay->setGeometry(live);
+}
+
+void QMainWidget::placeLockMask()
+{
+    placeOverLiveArea(m_pMaskPanel);
+}
+
+void QMainWidget::placeSpotlight()
+{
+    placeOverLiveArea(m_pBottomLayer);
+    placeOverLiveArea(m_pTopLayer);
 }
 
 void QMainWidget::showLockMask()
@@ -380,6 +389,7 @@ void QMainWidget::resizeEvent(QResizeEvent* event)
     if (!m_pixmap.isNull() && area.size() != m_placedArea)
         placePicture();
     placeLockMask();
+    placeSpotlight();
 }
 
 void QMainWidget::showEvent(QShowEvent* event)
@@ -758,6 +768,8 @@ void QMainWidget::onSwitch()
 void QMainWidget::onSpotlight()
 {
     const bool on = ui->pushButtonSpotlight->isChecked();
+    if (on)
+        placeSpotlight();
     if (m_pBottomLayer)
         m_pBottomLayer->setVisible(on);
     if (m_pTopLayer) {
@@ -816,6 +828,14 @@ void QMainWidget::onCapture()
 
 QString QMainWidget::takePhoto()
 {
+    const PhotoResult result = takeConfiguredPhoto();
+    if (!result.error.isEmpty())
+        showNotice(result.error, QStringLiteral("提示"), this);
+    return result.path;
+}
+
+QMainWidget::PhotoResult QMainWidget::takeConfiguredPhoto()
+{
     QString folder = m_context->imageFolder();
     if (folder.isEmpty())
         folder = m_context->dataFolder();
@@ -823,20 +843,18 @@ QString QMainWidget::takePhoto()
     if (extension.isEmpty())
         extension = QStringLiteral("jpg");
     const PhotoResult result = capturePhoto(folder, extension, QDateTime::currentDateTime());
-    if (!result.error.isEmpty()) {
+    if (!result.error.isEmpty())
         WriteLog("%s", result.error.toLocal8Bit().constData());
-        showNotice(result.error, QStringLiteral("提示"), this);
-    }
-    return result.path;
+    return result;
 }
 
 QMainWidget::PhotoResult QMainWidget::capturePhoto(const QString& folder, const QString& extension,
                                                    const QDateTime& localTime)
 {
     PhotoResult result;
-    const PhotoPlan plan = planPresenterPhoto(folder, extension, localTime,
-                                              m_nResolutionChoice == m_resolutions.enlargedItem,
-                                              m_enlargedSize, m_nRotation);
+    PhotoPlan plan = planPresenterPhoto(folder, extension, localTime,
+                                        m_nResolutionChoice == m_resolutions.enlargedItem,
+                                        m_enlargedSize, m_nRotation);
     if (plan.path.isEmpty()) {
         result.error = photoFailureText(QStringLiteral("照片无法保存"), folder, plan.error);
         return result;
@@ -846,10 +864,19 @@ QMainWidget::PhotoResult QMainWidget::capturePhoto(const QString& folder, const 
         result.error = folderProblem;
         return result;
     }
+    // A second photo of the same second gets a name of its own.
+    const TimestampedName claimed = claimFreeName(plan.path);
+    if (!claimed) {
+        result.error = photoFailureText(QStringLiteral("照片无法保存"), plan.path, claimed.error);
+        return result;
+    }
+    plan.path = claimed.path;
     // The photo is taken from the main head even while the heads are swapped.
     result.error = executePhotoPlan(m_iMainIndex, plan);
     if (result.error.isEmpty())
         result.path = plan.path;
+    else
+        releaseClaimedName(plan.path);
     return result;
 }
 
@@ -889,9 +916,15 @@ void QMainWidget::handleWindowMessage(const QByteArray& data)
     case PresenterCommand::RotateRight:
         rotateRight();
         break;
-    case PresenterCommand::Photo:
-        takePhoto();
+    case PresenterCommand::Photo: {
+        // The sender waits for the answer, which goes once this returns: a
+        // failure is shown after it, not in a box that holds it up.
+        const QString error = takeConfiguredPhoto().error;
+        if (!error.isEmpty())
+            QTimer::singleShot(0, this,
+                               [this, error] { showNotice(error, QStringLiteral("提示"), this); });
         break;
+    }
     case PresenterCommand::ZoomIn:
         OnZoomIn();
         break;

@@ -184,8 +184,14 @@ private:
     // when the program makes none.
     QWidget* subCamWidget();
     void createPanels(const QRect& available);
+    // The photo into the launcher's picture folder and format; a failure is
+    // logged, not shown.
+    PhotoResult takeConfiguredPhoto();
     void listenForMessages();
+    // Lays an overlay (lock mask, spotlight layer) exactly over the live area.
+    void placeOverLiveArea(QWidget* overlay);
     void placeLockMask();
+    void placeSpotlight();
     void hotPlugOpen();
     void hotPlugClose();
     void onCameraPlugged();

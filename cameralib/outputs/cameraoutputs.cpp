@@ -97,7 +97,7 @@ QImage CameraOutputs::composeCapture(const QImage& frame, const PictureState& st
     return presented;
 }
 
-OutputResult CameraOutputs::capture(const QString& path)
+OutputResult CameraOutputs::capture(const QString& path, const QSize& resampleTo, int rotateBy)
 {
     const OutputResult checked = ImageWriter::checkPath(path);
     if (!checked)
@@ -111,7 +111,14 @@ OutputResult CameraOutputs::capture(const QString& path)
     const QImage picture = composeCapture(
         frame, m_session->pictureState(), m_autoCrop,
         m_mouseMode == CameraMouseManualCrop ? m_crop.frameRectFor(frame.size()) : std::nullopt);
-    return ImageWriter::write(picture, path);
+    if (resampleTo.isEmpty() && rotateBy == 0)
+        return ImageWriter::write(picture, path);
+    QString error;
+    const QImage transformed =
+        ImageFileOps::resampledAndTurned(picture, resampleTo, rotateBy, &error);
+    if (transformed.isNull())
+        return OutputResult::failure(error);
+    return ImageWriter::write(transformed, path);
 }
 
 QString CameraOutputs::readBarcode() const
@@ -302,6 +309,12 @@ bool fnCapture(int index, const QString& path)
 {
     CameraOutputs* outputs = outputsFor(index);
     return outputs && report(outputs->capture(path));
+}
+
+bool fnCaptureTransformed(int index, const QString& path, int width, int height, int degrees)
+{
+    CameraOutputs* outputs = outputsFor(index);
+    return outputs && report(outputs->capture(path, QSize(width, height), degrees));
 }
 
 bool fnResampleImage(const QString& path, int width, int height)

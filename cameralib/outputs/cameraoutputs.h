@@ -40,7 +40,9 @@ public:
     static QImage composeCapture(const QImage& frame, const PictureState& state, bool autoCrop,
                                  const std::optional<QRectF>& manualCrop);
 
-    OutputResult capture(const QString& path);
+    // The picture may be resampled to resampleTo (unless empty) and turned
+    // by rotateBy degrees before it is encoded, once.
+    OutputResult capture(const QString& path, const QSize& resampleTo = QSize(), int rotateBy = 0);
     QString readBarcode() const;
 
     void enableAutoCrop(bool on);

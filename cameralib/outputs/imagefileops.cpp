@@ -54,6 +54,28 @@ QImage ImageFileOps::resampled(const QImage& image, const QSize& size)
     return result;
 }
 
+QImage ImageFileOps::resampledAndTurned(const QImage& image, const QSize& size, int degrees,
+                                        QString* error)
+{
+    if (!size.isEmpty() && (size.width() > kMaxSide || size.height() > kMaxSide)) {
+        *error = QStringLiteral("invalid picture size %1x%2").arg(size.width()).arg(size.height());
+        return {};
+    }
+    if (degrees % 90 != 0) {
+        *error = QStringLiteral("pictures turn by quarter turns only, not %1 degrees").arg(degrees);
+        return {};
+    }
+    QImage result = size.isEmpty() || size == image.size() ? image : resampled(image, size);
+    if (result.isNull()) {
+        *error = QStringLiteral("out of memory for %1x%2").arg(size.width()).arg(size.height());
+        return {};
+    }
+    const int turn = ((degrees % 360) + 360) % 360;
+    if (turn != 0)
+        result = result.transformed(QTransform().rotate(turn));
+    return result;
+}
+
 OutputResult ImageFileOps::resample(const QString& path, const QSize& size)
 {
     if (size.width() <= 0 || size.height() <= 0 || size.width() > kMaxSide ||

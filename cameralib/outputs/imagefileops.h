@@ -15,6 +15,12 @@ public:
     // Area averaging when shrinking, Lanczos when enlarging.
     static QImage resampled(const QImage& image, const QSize& size);
 
+    // image resampled to size (unless size is empty), then turned by
+    // degrees; null with error set for a size or an angle that resample()
+    // and rotate() refuse.
+    static QImage resampledAndTurned(const QImage& image, const QSize& size, int degrees,
+                                     QString* error);
+
     static OutputResult resample(const QString& path, const QSize& size);
     // Quarter turns only (90, 180, 270, also negative or beyond 360); any
     // other angle leaves the file alone and fails; a full turn does nothing.

@@ -1,7 +1,9 @@
 #include "app/divazudarozuizer.h"
+#include "capture/qsubcamwidget.h"
 #include "capture/qvideowidget.h"
 #include "compare/qcompareimage.h"
 #include "compare/qimageviewwidget.h"
+#include "platform/noticebox.h"
 #include "platform/windowmessageclient.h"
 #include "platform/windowmessageserver.h"
 #include "presenter/qmainwidget.h"
@@ -50,6 +52,8 @@ private slots:
     void exitSendsExitTwice();
     void exitMessage_data();
     void exitMessage();
+    void exitMessageWhileABoxIsOpen_data();
+    void exitMessageWhileABoxIsOpen();
     void configuredPaths_data();
     void configuredPaths();
     void comparisonGetsWholeFrames();
@@ -354,11 +358,91 @@ void TestDivazuDarozuizer::exitMessage()
     QTRY_VERIFY(sender->isFinished());
     sender->wait();
     QCOMPARE(result, SendResult::Handled);
-    // An exit request is the orderly exit: the presenter is gone, the
-    // drawing program told, and the bar still exists for main() to end.
-    QCOMPARE(m_bar->m_pMainWidget.isNull(), exits);
-    QCOMPARE(drawTool.takeMessages(), exits ? QList<QByteArray>{"Exit"} : QList<QByteArray>{});
-    QCOMPARE(log().contains("OnExit 程序退出"), exits);
+    // An exit request ends the event loops; the orderly exit follows when
+    // main() destroys the bar: the steps of the exit button, then the bar's own.
+    QVERIFY(m_bar->m_pMainWidget);
+    QCOMPARE(drawTool.takeMessages(), QList<QByteArray>{});
+    m_bar.reset();
+    QCOMPARE(drawTool.takeMessages(),
+             exits ? (QList<QByteArray>{"Exit", "Exit"}) : QList<QByteArray>{"Exit"});
+    const QByteArray written = log();
+    QCOMPARE(written.count("OnExit 程序退出"), exits ? qsizetype(2) : qsizetype(1));
+    QVERIFY(written.indexOf("~QMainWidget()") > written.indexOf("OnExit 程序退出"));
+    QCOMPARE(written.indexOf("~DivazuDarozuizer()") > written.indexOf("~QMainWidget()"), exits);
+}
+
+void TestDivazuDarozuizer::exitMessageWhileABoxIsOpen_data()
+{
+    // How the box comes up: each is a modal loop on the stack of a window
+    // that the exit deletes, or of one the presenter owns.
+    QTest::addColumn<QString>("box");
+    QTest::newRow("presenter's photo notice") << QStringLiteral("presenter photo");
+    QTest::newRow("settings dialog") << QStringLiteral("settings");
+    QTest::newRow("camera's settings dialog") << QStringLiteral("camera settings");
+    QTest::newRow("capture window's photo notice") << QStringLiteral("capture photo");
+    QTest::newRow("sub-camera window's photo notice") << QStringLiteral("sub-camera photo");
+    QTest::newRow("snapshot window's notice") << QStringLiteral("snapshot");
+}
+
+void TestDivazuDarozuizer::exitMessageWhileABoxIsOpen()
+{
+    QFETCH(QString, box);
+    QMainWidget* presenter = m_bar->m_pMainWidget;
+    QVERIFY(presenter);
+    // Folders that do not exist: every photo fails with a notice.
+    const QString missing = g_scratch + QStringLiteral("/no such folder");
+    m_bar->m_strImagePath = missing;
+    m_bar->m_strCapPath = missing;
+    presenter->onSubCam();
+    QVERIFY(presenter->subCamWindow());
+
+    FakeDrawTool drawTool;
+    SendResult result = SendResult::Failed;
+    std::unique_ptr<QThread> sender;
+    bool boxSeen = false;
+    // Sent from inside the box's own event loop, once it shows.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (!QApplication::activeModalWidget() || sender)
+            return;
+        boxSeen = true;
+        sender.reset(QThread::create(
+            [&] { result = sendWindowMessage(QStringLiteral("RuvadaRuvuv"), "Exit", 5000); }));
+        sender->start();
+    });
+    poll.start(20);
+
+    if (box == QLatin1String("presenter photo"))
+        presenter->onCapture();
+    else if (box == QLatin1String("settings"))
+        presenter->onSettings();
+    else if (box == QLatin1String("camera settings"))
+        presenter->onRecord();
+    else if (box == QLatin1String("capture photo"))
+        m_bar->m_pVideoWidget->OnCapture();
+    else if (box == QLatin1String("sub-camera photo"))
+        presenter->subCamWindow()->onCapture();
+    else
+        showNotice(QStringLiteral("未能拍摄图片。"), QStringLiteral("提示"),
+                   presenter->snapshotWindow());
+    // The box's loop has ended without the user.
+    poll.stop();
+    QVERIFY(boxSeen);
+    QVERIFY(sender);
+    QVERIFY(sender->wait(10000));
+    QCOMPARE(result, SendResult::Handled);
+    QVERIFY(m_bar->m_pMainWidget);
+
+    m_bar.reset();
+    QCOMPARE(drawTool.takeMessages(), (QList<QByteArray>{"Exit", "Exit"}));
+    const QByteArray text = log();
+    qsizetype at = 0;
+    for (const char* line :
+         {"OnExit 程序退出", "~QMainWidget()", "~DivazuDarozuizer()", "OnExit 程序退出"}) {
+        const qsizetype found = text.indexOf(line, at);
+        QVERIFY2(found >= at, line);
+        at = found + 1;
+    }
 }
 
 void TestDivazuDarozuizer::writeUserConf(const QByteArray& content)
@@ -419,13 +503,25 @@ void TestDivazuDarozuizer::configuredPaths()
     QVERIFY(QFileInfo(dataDir).isDir());
     writeUserConf(conf);
     m_bar->m_strPPTPath = QStringLiteral("/usr/bin/libreoffice");
+    NoticeCatcher catcher;
     m_bar->LoadConfig();
     QCOMPARE(m_bar->m_strPPTPath, ppt.isEmpty() ? QStringLiteral("/usr/bin/libreoffice") : ppt);
     QCOMPARE(m_bar->m_strImagePath, image.isEmpty() ? dataDir : image);
     QCOMPARE(m_bar->m_strCapPath, cap.isEmpty() ? dataDir : cap);
     QCOMPARE(m_bar->m_strImageFormat, QStringLiteral("jpg"));
-    if (QByteArray(QTest::currentDataTag()).contains("unset"))
+    // A path refused is shown to the user, not only logged.
+    const bool refused = QByteArray(QTest::currentDataTag()).contains("unset");
+    if (refused) {
         QVERIFY(log().contains("conf.ini imagepath: value of 5001 bytes ignored"));
+        QTRY_COMPARE(catcher.notices.size(), 1);
+        QCOMPARE(catcher.notices[0].title, QStringLiteral("提示"));
+        QVERIFY2(catcher.notices[0].text.contains(QStringLiteral("imagepath（5001 字节）")),
+                 qPrintable(catcher.notices[0].text));
+        QVERIFY(catcher.notices[0].text.contains(QStringLiteral("太长")));
+    } else {
+        QTest::qWait(100);
+        QCOMPARE(catcher.notices.size(), 0);
+    }
     writeUserConf("<none>");
 }
 

@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QThread>
@@ -55,6 +57,7 @@ private slots:
     void keywords();
     void messages_data();
     void messages();
+    void failedPhotoIsAnsweredFirst();
     void removeThenAddCamera();
     void hotPlug();
     void doubleClick_data();
@@ -171,6 +174,39 @@ void TestPresenterMessages::messages()
         QCOMPARE(sendToPresenter("FreeZe"), SendResult::Handled);
         QVERIFY(!presenter()->isFrozen());
     }
+}
+
+void TestPresenterMessages::failedPhotoIsAnsweredFirst()
+{
+    const QString folder = m_bar->m_strImagePath;
+    m_bar->m_strImagePath = m_home.filePath("no such folder");
+    std::atomic<bool> done{false};
+    SendResult result = SendResult::Failed;
+    std::thread sender([&] {
+        result = sendWindowMessage(QStringLiteral("ZedaZodid"), "Photo");
+        done = true;
+    });
+    // Closes the notice, noting whether the sender had its answer by then.
+    bool answeredBeforeNotice = false;
+    QString notice;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answeredBeforeNotice = done;
+            notice = box->text();
+            box->done(0);
+        }
+    });
+    poll.start(20);
+    QDeadlineTimer deadline(15000);
+    while ((!done || notice.isEmpty()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    poll.stop();
+    sender.join();
+    m_bar->m_strImagePath = folder;
+    QCOMPARE(result, SendResult::Handled);
+    QVERIFY2(notice.startsWith("照片无法保存"), qPrintable(notice));
+    QVERIFY(answeredBeforeNotice);
 }
 
 void TestPresenterMessages::removeThenAddCamera()

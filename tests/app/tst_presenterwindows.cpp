@@ -84,20 +84,24 @@ void TestPresenterWindows::presenterWindow()
         QCOMPARE(preview->geometry(), snap->rect());
         QTRY_VERIFY(distinctColours(snap->grab().toImage()) > 20);
 
-        // Two presses within one second: one name, one file, two drags of it.
+        // Two presses within one second: two files, the second named "_2",
+        // and each drag carries the file its press made.
         while (QTime::currentTime().msec() > 300)
             QTest::qWait(20);
         QTest::mousePress(snap, Qt::LeftButton, {}, QPoint(200, 150));
         QTest::mouseRelease(snap, Qt::LeftButton, {}, QPoint(200, 150));
         QTest::mousePress(snap, Qt::LeftButton, {}, QPoint(100, 100));
-        const QStringList files = QDir(dataDirectory()).entryList({"*.jpg"}, QDir::Files);
-        QCOMPARE(files.size(), 1);
-        const QString path = QDir(dataDirectory()).filePath(files[0]);
-        QCOMPARE(QImageReader(path).size(), QSize(320, 240));
+        const QStringList files =
+            QDir(dataDirectory()).entryList({"*.jpg"}, QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files[1], QFileInfo(files[0]).completeBaseName() + "_2.jpg");
         const QList<QList<QUrl>> started = drags(*snap);
         QCOMPARE(started.size(), 2);
-        for (const QList<QUrl>& urls : started)
-            QCOMPARE(urls, QList<QUrl>{QUrl::fromLocalFile(path)});
+        for (int i = 0; i < 2; ++i) {
+            const QString path = QDir(dataDirectory()).filePath(files[i]);
+            QCOMPARE(QImageReader(path).size(), QSize(320, 240));
+            QCOMPARE(started[i], QList<QUrl>{QUrl::fromLocalFile(path)});
+        }
         dropFinishedDrags();
     }
     QFile::remove(programConfPath());

@@ -84,6 +84,12 @@ void TestCameraSelection::rotation_data()
     QTest::newRow("no digits") << "AAAA&1111=ab|" << 0;
     QTest::newRow("other camera only") << "BBBB&2222=90|" << 0;
     QTest::newRow("absurdly long number") << "AAAA&1111=99999999999999999999|" << 0;
+    QTest::newRow("leading blanks") << "AAAA&1111=  90|" << 90;
+    QTest::newRow("leading tab") << "AAAA&1111=\t270|" << 270;
+    QTest::newRow("plus sign") << "AAAA&1111=+180|" << 180;
+    QTest::newRow("minus sign") << "AAAA&1111=-90|" << -90;
+    QTest::newRow("blank after the sign") << "AAAA&1111=- 90|" << 0;
+    QTest::newRow("sign alone") << "AAAA&1111=+|" << 0;
 }
 
 void TestCameraSelection::rotation()

@@ -183,6 +183,18 @@ void TstCaptureCamera::enlargeThenTurn()
     QVERIFY(!fnRotateImage(path, 45));
     QVERIFY(!fnLastError().isEmpty());
     QCOMPARE(QImageReader(path).size(), QSize(3000, 4000));
+
+    // In one step, before the picture is encoded (how a PDF photo is made);
+    // what the file steps refuse is refused here too, and nothing is written.
+    const QString once = m_dir.filePath("once.jpg");
+    QVERIFY2(fnCaptureTransformed(0, once, 4000, 3000, 90), qPrintable(fnLastError()));
+    QCOMPARE(QImageReader(once).size(), QSize(3000, 4000));
+    const QString refused = m_dir.filePath("refused.jpg");
+    QVERIFY(!fnCaptureTransformed(0, refused, 0, 0, 45));
+    QVERIFY(!fnLastError().isEmpty());
+    QVERIFY(!fnCaptureTransformed(0, refused, 40000, 30000, 0));
+    QVERIFY(!fnLastError().isEmpty());
+    QVERIFY(!QFileInfo::exists(refused));
 }
 
 // A frame dragged around the marker on a turned and zoomed preview cuts the

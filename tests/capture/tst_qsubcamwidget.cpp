@@ -116,7 +116,9 @@ void TestQSubCamWidget::capture()
     const QFileInfo photo(m_camera->captured[0]);
     QCOMPARE(photo.path(), m_dir.path());
     QCOMPARE(photo.suffix(), QString("bmp"));
-    QVERIFY(QDateTime::fromString(photo.completeBaseName(), "yyyyMMddHHmmss").isValid());
+    // A photo of a second that already has one is named "_2" and on.
+    const QString stamp = photo.completeBaseName().section('_', 0, 0);
+    QVERIFY(QDateTime::fromString(stamp, "yyyyMMddHHmmss").isValid());
 
     m_camera->captureSucceeds = false;
     ModalCatcher catcher;

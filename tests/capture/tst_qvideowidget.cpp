@@ -75,6 +75,8 @@ private slots:
     void captureFailureIsShown();
     void captureFolderIsWrittenOnlyWhenChanged();
     void pdfCapture();
+    void sameSecondKeepsEveryFile_data();
+    void sameSecondKeepsEveryFile();
     void pdfCaptureWithoutPicture_data();
     void pdfCaptureWithoutPicture();
     void recordButton();
@@ -85,6 +87,7 @@ private slots:
     void recognitionWithoutEngine();
     void recognitionEngineFails_data();
     void recognitionEngineFails();
+    void recognitionInAFolderOfItsOwn();
 
 private:
     Window makeWindow();
@@ -402,6 +405,53 @@ void TestQVideoWidget::pdfCapture()
     QVERIFY(content.contains(w.camera->lastPicture));
 }
 
+void TestQVideoWidget::sameSecondKeepsEveryFile_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("photo") << QByteArray("pushButtonCapture") << "jpg";
+    QTest::newRow("PDF") << QByteArray("pushButtonPDFCap") << "pdf";
+    QTest::newRow("recording") << QByteArray("pushButtonRecord") << "wmv";
+}
+
+void TestQVideoWidget::sameSecondKeepsEveryFile()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(QString, extension);
+    Window w = makeWindow();
+    // Files of this second and the next two already there, as a double press
+    // or a timed capture running late leaves them.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList earlier;
+    for (int s = 0; s < 3; ++s) {
+        const QString base = now.addSecs(s).toString("yyyyMMddHHmmss");
+        earlier << base + "." + extension;
+        for (const QString& folder : {m_capture, m_temp}) {
+            QFile file(QDir(folder).filePath(base + (folder == m_temp ? ".jpg" : "." + extension)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("earlier");
+        }
+    }
+    QPushButton* pushButton = this->button(w.widget.get(), button.constData());
+    QTest::mouseClick(pushButton, Qt::LeftButton);
+    if (extension == "wmv")
+        QTest::mouseClick(pushButton, Qt::LeftButton);
+
+    for (const QString& name : earlier) {
+        QFile file(QDir(m_capture).filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("earlier"));
+    }
+    const QStringList made = files(m_capture, "*_2." + extension);
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(files(m_capture, "*").size(), 4);
+    // The picture of a PDF is never one an earlier capture left.
+    for (const QString& picture : w.camera->captured)
+        QVERIFY2(QFileInfo(picture).completeBaseName().endsWith("_2"), qPrintable(picture));
+    if (extension == "pdf")
+        QCOMPARE(files(m_temp, "*").size(), 3);
+}
+
 void TestQVideoWidget::pdfCaptureWithoutPicture_data()
 {
     QTest::addColumn<bool>("cameraFails");
@@ -596,6 +646,55 @@ void TestQVideoWidget::recognitionEngineFails()
     QVERIFY2(catcher.text.contains(reason), qPrintable(catcher.text));
     QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
     QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void TestQVideoWidget::recognitionInAFolderOfItsOwn()
+{
+    Window w = makeWindow();
+    const QString engine = w.context->program + "ocrbin/tesseract";
+    QVERIFY(QDir().mkpath(QFileInfo(engine).path()));
+    QFile script(engine);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    // Tells where it was given the picture and where to write, and how
+    // private that folder is.
+    const QString seen = m_dir.filePath("engine saw");
+    script.write("#!/bin/sh\n"
+                 "stat -c %a \"$(dirname \"$4\")\" > \"" +
+                 seen.toLocal8Bit() +
+                 "\"\n"
+                 "echo \"$3\" >> \"" +
+                 seen.toLocal8Bit() +
+                 "\"\n"
+                 "echo \"$4\" >> \"" +
+                 seen.toLocal8Bit() +
+                 "\"\n"
+                 "printf '识别的文字' > \"$4.txt\"\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    // What another account left in the shared temporary folder: a result
+    // this user can neither delete nor should ever see.
+    QVERIFY(QDir().mkpath(m_temp + "result.txt/other user"));
+
+    ModalCatcher catcher;
+    catcher.arm();
+    QTest::mouseClick(button(w.widget.get(), "pushButtonOCR"), Qt::LeftButton);
+    QFile::remove(engine);
+    QVERIFY(catcher.seen);
+    QCOMPARE(catcher.className, QString("QFaultDetectDlg"));
+    QCOMPARE(catcher.text, QString("识别的文字"));
+
+    QFile report(seen);
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = report.readAll().split('\n');
+    QVERIFY(lines.size() >= 3);
+    QCOMPARE(lines[0], QByteArray("700"));
+    QCOMPARE(QFileInfo(QString::fromLocal8Bit(lines[1])).path(),
+             QFileInfo(QString::fromLocal8Bit(lines[2])).path());
+    // The picture and the result are gone once read; the other user's file stays.
+    QVERIFY(!QFileInfo::exists(QString::fromLocal8Bit(lines[1])));
+    QVERIFY(!QFileInfo::exists(QFileInfo(QString::fromLocal8Bit(lines[2])).path()));
+    QCOMPARE(QDir(m_temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"result.txt"});
 }
 
 QTEST_MAIN(TestQVideoWidget)

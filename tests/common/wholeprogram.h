@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -10,6 +11,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
 
 // The program itself, started in a home of its own under a scratch folder:
 // bin/ holds a copy of the executable (its conf.ini lands there), home/ is
@@ -36,6 +40,7 @@ public:
         m_env.insert("XDG_STATE_HOME", root.filePath("state"));
         m_env.insert("XDG_RUNTIME_DIR", root.filePath("run"));
         m_env.insert("DIVAZU_VIRTUAL_CAMERAS", cameras);
+        m_env.insert("DIVAZU_LOG_FILE", logPath());
         m_env.remove("QT_QPA_PLATFORM");
         m_env.remove("WAYLAND_DISPLAY");
     }
@@ -65,6 +70,39 @@ public:
         m_program.start(path("bin/divazudarozuizer"), arguments);
         return m_program.waitForStarted(10000);
     }
+    QString logPath() const { return path(QStringLiteral("divazudarozu.log")); }
+    QByteArray log() const { return readAll(logPath()); }
+    // The per-user data folder, which holds the user's conf.ini.
+    QString dataFolder() const { return path(QStringLiteral("home/Documents/DivazuDarozuizer")); }
+
+    static QByteArray readAll(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Writes the user's conf.ini before the start.
+    bool writeUserConf(const QByteArray& content) const
+    {
+        QDir().mkpath(dataFolder());
+        QFile file(dataFolder() + QStringLiteral("/conf.ini"));
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    }
+
+    // Waits until the program has set itself up and its bar answers window
+    // messages; false after 40 seconds.
+    bool waitUntilReady() const
+    {
+        QDeadlineTimer deadline(40000);
+        while (!deadline.hasExpired()) {
+            if (log().contains("初始化设置完成") &&
+                send(QStringLiteral("RuvadaRuvuv"), QStringLiteral("Hello")) == 0)
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
     // One window message through divazu-send: its exit code, -1 without an
     // answer within ten seconds.
     int send(const QString& title, const QString& text) const
@@ -73,6 +111,21 @@ public:
         sender.setProcessEnvironment(m_env);
         sender.start(QStringLiteral(DIVAZU_BUILD_DIR "/divazu-send"), {title, text});
         return sender.waitForFinished(10000) ? sender.exitCode() : -1;
+    }
+    // Sends without waiting for the answer; the caller reads the exit code.
+    std::unique_ptr<QProcess> sendLater(const QString& title, const QString& text) const
+    {
+        auto sender = std::make_unique<QProcess>();
+        sender->setProcessEnvironment(m_env);
+        sender->start(QStringLiteral(DIVAZU_BUILD_DIR "/divazu-send"), {title, text});
+        return sender;
+    }
+    void kill()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(5000);
+        }
     }
     // Ends the program with "Exit" to the launcher; true when it ended.
     bool stop()
@@ -132,4 +185,19 @@ inline QRect windowRect(const QString& name)
     };
     return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
                  value("Height"));
+}
+
+// A left click at a point of the screen.
+inline bool click(const QPoint& at)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                    QStringLiteral("click"), QStringLiteral("1")}) == 0;
+}
+
+// The centre of the launcher bar's button at index (0 top, 7 bottom).
+inline QPoint barButton(int index)
+{
+    const QRect bar = windowRect(QStringLiteral("RuvadaRuvuv"));
+    const int buttonHeight = (bar.height() - 7 * 2) / 8;
+    return bar.topLeft() + QPoint(bar.width() / 2, index * (buttonHeight + 2) + buttonHeight / 2);
 }

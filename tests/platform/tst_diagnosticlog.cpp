@@ -21,23 +21,31 @@ private slots:
 void TestDiagnosticLog::lineFormat_data()
 {
     QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("plain message")
-        << QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9))
+        << QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)) << QByteArray("程序初始化")
         << QByteArray("2024-03-05 07:08:09   程序初始化  quelvovisual\r\n");
     QTest::newRow("end of year") << QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58))
+                                 << QByteArray("程序初始化")
                                  << QByteArray(
                                         "1999-12-31 23:59:58   程序初始化  quelvovisual\r\n");
+    QTest::newRow("several lines")
+        << QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9))
+        << QByteArray("照片无法保存：\n/p/x.jpg\r\nNo space left on device\n")
+        << QByteArray("2024-03-05 07:08:09   照片无法保存： /p/x.jpg  No space left on device "
+                      "  quelvovisual\r\n");
 }
 
 void TestDiagnosticLog::lineFormat()
 {
     QFETCH(QDateTime, time);
+    QFETCH(QByteArray, message);
     QFETCH(QByteArray, expected);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sub/folder/divazudarozu.log"));
-    writeLogTo(path, time, "%s", "程序初始化");
+    writeLogTo(path, time, "%s", message.constData());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), expected);

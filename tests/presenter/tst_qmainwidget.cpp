@@ -8,16 +8,20 @@
 #include "presenter/qmainwidget.h"
 #include "resources/divazuresources.h"
 #include "tests/common/modalanswerer.h"
+#include "views/qbottomlayer.h"
 #include "views/qimageitem.h"
+#include "views/qtoplayer.h"
 #include "views/qvideoview.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QExposeEvent>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -61,7 +65,12 @@ private slots:
     void textMode();
     void photo();
     void photoFailureIsShown();
+    void photosOfTheSameSecond_data();
+    void photosOfTheSameSecond();
+    void pdfPhotoEnlargedAndTurned();
     void subCameraAndSwap();
+    void spotlightCoversTheLiveArea_data();
+    void spotlightCoversTheLiveArea();
     void backgroundColourIsSaved();
     void configuredRotation();
     void cameraSets_data();
@@ -367,6 +376,71 @@ void TestQMainWidget::photoFailureIsShown()
     QVERIFY2(catcher.text.contains(dataDirectory()), qPrintable(catcher.text));
 }
 
+void TestQMainWidget::photosOfTheSameSecond_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("jpg") << "jpg";
+    QTest::newRow("pdf") << "pdf";
+}
+
+void TestQMainWidget::photosOfTheSameSecond()
+{
+    QFETCH(QString, extension);
+    QTemporaryDir pictures;
+    const QDateTime time(QDate(2019, 3, 5), QTime(8, 7, 6));
+    QStringList made;
+    for (int i = 0; i < 3; ++i) {
+        const QMainWidget::PhotoResult result =
+            m_presenter->capturePhoto(pictures.path(), extension, time);
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        made << QFileInfo(result.path).fileName();
+        // Whoever shows the newest picture gets the file actually written.
+        QVERIFY(QFileInfo(result.path).size() > 0);
+    }
+    const QStringList expected{"20190305080706." + extension, "20190305080706_2." + extension,
+                               "20190305080706_3." + extension};
+    QCOMPARE(made, expected);
+    QCOMPARE(QDir(pictures.path()).entryList(QDir::Files, QDir::Name), expected);
+}
+
+void TestQMainWidget::pdfPhotoEnlargedAndTurned()
+{
+    // The page holds the picture enlarged, then turned, as one JPEG.
+    QTemporaryDir pictures;
+    PhotoPlan plan;
+    plan.path = pictures.filePath("enlarged.pdf");
+    plan.resampleTo = QSize(4000, 3000);
+    plan.rotateBy = 90;
+    QCOMPARE(executePhotoPlan(m_presenter->m_iMainIndex, plan), QString());
+    QFile file(plan.path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    QVERIFY(pdf.startsWith("%PDF-"));
+    const qsizetype start = pdf.indexOf("\xff\xd8\xff");
+    QVERIFY(start > 0);
+    QCOMPARE(pdf.count("\xff\xd8\xff"), qsizetype(1));
+    QImage page;
+    QVERIFY(page.loadFromData(pdf.mid(start), "JPEG"));
+    QCOMPARE(page.size(), QSize(3000, 4000));
+    // A portrait picture gets a portrait A4 page.
+    const QRegularExpressionMatch box =
+        QRegularExpression(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\])")
+            .match(QString::fromLatin1(pdf));
+    QVERIFY(box.hasMatch());
+    QVERIFY(box.captured(1).toDouble() < box.captured(2).toDouble());
+
+    // The turn alone, at the camera's size.
+    plan.path = pictures.filePath("turned.pdf");
+    plan.resampleTo = QSize();
+    plan.rotateBy = 270;
+    QCOMPARE(executePhotoPlan(m_presenter->m_iMainIndex, plan), QString());
+    QFile turned(plan.path);
+    QVERIFY(turned.open(QIODevice::ReadOnly));
+    const QByteArray second = turned.readAll();
+    QVERIFY(page.loadFromData(second.mid(second.indexOf("\xff\xd8\xff")), "JPEG"));
+    QCOMPARE(page.size(), QSize(1200, 1600));
+}
+
 void TestQMainWidget::subCameraAndSwap()
 {
     QVERIFY(!m_presenter->subCamWindow());
@@ -391,6 +465,39 @@ void TestQMainWidget::subCameraAndSwap()
     QTRY_COMPARE(m_presenter->frameSize(), QSize(1600, 1200));
     QCOMPARE(m_presenter->subCamWindow(), sub);
     sub->hide();
+}
+
+void TestQMainWidget::spotlightCoversTheLiveArea_data()
+{
+    QTest::addColumn<QSize>("presenterSize");
+    QTest::newRow("start size") << QSize(1920, 1062);
+    QTest::newRow("taller") << QSize(1920, 1200);
+    QTest::newRow("smaller") << QSize(1280, 800);
+}
+
+void TestQMainWidget::spotlightCoversTheLiveArea()
+{
+    QFETCH(QSize, presenterSize);
+    const QSize start = m_presenter->size();
+    m_presenter->resize(presenterSize);
+    QTRY_COMPARE(m_presenter->size(), presenterSize);
+    QPushButton* spotlight = button("pushButtonSpotlight");
+    spotlight->click();
+    const QWidget* live = m_presenter->findChild<QWidget*>("widget");
+    const QList<QWidget*> layers{m_presenter->findChild<QBottomLayer*>(),
+                                 m_presenter->findChild<QTopLayer*>()};
+    // Neither a band of picture left undimmed nor a toolbar button covered:
+    // the layers lie exactly where the lock mask does.
+    for (QWidget* layer : layers) {
+        QVERIFY(layer);
+        QVERIFY(layer->isVisible());
+        QCOMPARE(layer->geometry(), live->geometry());
+    }
+    spotlight->click();
+    QVERIFY(!layers[0]->isVisible());
+    m_presenter->resize(start);
+    QTRY_COMPARE(m_presenter->size(), start);
+    emit m_presenter->frameChange(true);
 }
 
 void TestQMainWidget::backgroundColourIsSaved()

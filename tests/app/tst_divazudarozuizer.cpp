@@ -421,7 +421,7 @@ void TestDivazuDarozuizer::exitMessageWhileABoxIsOpen()
     else if (box == QLatin1String("capture photo"))
         m_bar->m_pVideoWidget->OnCapture();
     else if (box == QLatin1String("sub-camera photo"))
-        presenter->subCamWindow()->onCapture();
+        qobject_cast<QSubCamWidget*>(presenter->subCamWindow())->onCapture();
     else
         showNotice(QStringLiteral("未能拍摄图片。"), QStringLiteral("提示"),
                    presenter->snapshotWindow());
@@ -503,7 +503,8 @@ void TestDivazuDarozuizer::configuredPaths()
     QVERIFY(QFileInfo(dataDir).isDir());
     writeUserConf(conf);
     m_bar->m_strPPTPath = QStringLiteral("/usr/bin/libreoffice");
-    NoticeCatcher catcher;
+    ModalAnswerer catcher;
+    catcher.answerEvery();
     m_bar->LoadConfig();
     QCOMPARE(m_bar->m_strPPTPath, ppt.isEmpty() ? QStringLiteral("/usr/bin/libreoffice") : ppt);
     QCOMPARE(m_bar->m_strImagePath, image.isEmpty() ? dataDir : image);
@@ -513,14 +514,15 @@ void TestDivazuDarozuizer::configuredPaths()
     const bool refused = QByteArray(QTest::currentDataTag()).contains("unset");
     if (refused) {
         QVERIFY(log().contains("conf.ini imagepath: value of 5001 bytes ignored"));
-        QTRY_COMPARE(catcher.notices.size(), 1);
-        QCOMPARE(catcher.notices[0].title, QStringLiteral("提示"));
-        QVERIFY2(catcher.notices[0].text.contains(QStringLiteral("imagepath（5001 字节）")),
-                 qPrintable(catcher.notices[0].text));
-        QVERIFY(catcher.notices[0].text.contains(QStringLiteral("太长")));
+        QTRY_COMPARE(catcher.answered.size(), 1);
+        QVERIFY2(catcher.answered[0].startsWith(QStringLiteral("提示|")),
+                 qPrintable(catcher.answered[0]));
+        QVERIFY2(catcher.answered[0].contains(QStringLiteral("imagepath（5001 字节）")),
+                 qPrintable(catcher.answered[0]));
+        QVERIFY(catcher.answered[0].contains(QStringLiteral("太长")));
     } else {
         QTest::qWait(100);
-        QCOMPARE(catcher.notices.size(), 0);
+        QCOMPARE(catcher.answered.size(), 0);
     }
     writeUserConf("<none>");
 }

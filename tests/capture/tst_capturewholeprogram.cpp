@@ -34,13 +34,6 @@ int distinctColours(const QImage& image)
     return int(colours.size());
 }
 
-bool click(const QPoint& at)
-{
-    return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QString::number(at.x()),
-                              QString::number(at.y()), QStringLiteral("click"),
-                              QStringLiteral("1")}) == 0;
-}
 
 } // namespace
 

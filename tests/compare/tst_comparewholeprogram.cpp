@@ -54,12 +54,6 @@ QString windowId(const QString& title)
     return xdotoolOutput({"search", "--name", "^" + title + "$"}).section('\n', 0, 0);
 }
 
-bool click(const QPoint& at)
-{
-    return QProcess::execute("xdotool", {"mousemove", QString::number(at.x()),
-                                         QString::number(at.y()), "click", "1"}) == 0;
-}
-
 // The centre of launcher button `index`, counted from the top.
 QPoint launcherButton(int index)
 {

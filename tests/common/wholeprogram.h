@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 
 // The program itself, started in a home of its own under a scratch folder:
@@ -132,4 +133,15 @@ inline QRect windowRect(const QString& name)
     };
     return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
                  value("Height"));
+}
+
+// How many colours a picture shows, looking at every step-th pixel of every
+// step-th row: a few for an empty or grey area, many for a camera's picture.
+inline int distinctColours(const QImage& image, int step = 4)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += step)
+        for (int x = 0; x < image.width(); x += step)
+            colours.insert(image.pixel(x, y) & 0xffffff);
+    return int(colours.size());
 }

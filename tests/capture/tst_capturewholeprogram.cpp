@@ -25,15 +25,6 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-int distinctColours(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            colours.insert(image.pixel(x, y) & 0xffffff);
-    return int(colours.size());
-}
-
 
 } // namespace
 
@@ -79,7 +70,7 @@ void TestCaptureWholeProgram::editOpensTheCaptureWindowAndCaptures()
     // The preview fills what the button column (220) and the folder bar (60)
     // leave; the live desk is painted in its middle and keeps moving.
     const QRect preview(window.x() + 80, window.y() + 120, 900 - 220 - 160, 584 - 60 - 240);
-    QTRY_VERIFY_WITH_TIMEOUT(distinctColours(grabScreen(preview)) > 50, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(distinctColours(grabScreen(preview), 3) > 50, 15000);
     const QImage first = grabScreen(preview);
     QTest::qWait(1000);
     QVERIFY2(grabScreen(preview) != first, "the preview did not change within a second");

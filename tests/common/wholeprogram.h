@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -200,4 +201,15 @@ inline QPoint barButton(int index)
     const QRect bar = windowRect(QStringLiteral("RuvadaRuvuv"));
     const int buttonHeight = (bar.height() - 7 * 2) / 8;
     return bar.topLeft() + QPoint(bar.width() / 2, index * (buttonHeight + 2) + buttonHeight / 2);
+}
+
+// How many colours a picture shows, looking at every step-th pixel of every
+// step-th row: a few for an empty or grey area, many for a camera's picture.
+inline int distinctColours(const QImage& image, int step = 4)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += step)
+        for (int x = 0; x < image.width(); x += step)
+            colours.insert(image.pixel(x, y) & 0xffffff);
+    return int(colours.size());
 }

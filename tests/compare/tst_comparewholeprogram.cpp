@@ -25,15 +25,6 @@ const QSize Screen(1920, 1080);
 const QRect Cell0(60, 0, 894, 1040);
 const QRect Cell1(954, 0, 894, 1040);
 
-int distinctColours(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            colours.insert(image.pixel(x, y) & 0xffffff);
-    return int(colours.size());
-}
-
 // Inside the border and above the cell's button strip.
 QRect pictureOf(const QRect& cell)
 {

@@ -2,6 +2,7 @@
 // presenter shows the live desk, the thumbnail shows it too, the capture button
 // writes a photo, and the background colour is saved at exit.
 #include "camera/toolbargeometry.h"
+#include "tests/common/wholeprogram.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,31 +19,6 @@
 namespace {
 
 const QString BuildDir = QStringLiteral(DIVAZU_BUILD_DIR);
-
-int distinctColours(const QImage& image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            colours.insert(image.pixel(x, y) & 0xffffff);
-    return int(colours.size());
-}
-
-QImage grab(const QRect& rect)
-{
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-bool windowExists(const QString& title)
-{
-    QProcess search;
-    search.start("xdotool", {"search", "--name", "^" + title + "$"});
-    return search.waitForFinished(5000) && search.exitCode() == 0 &&
-           !search.readAllStandardOutput().trimmed().isEmpty();
-}
 
 void removeKey(const QString& path, const QByteArray& key)
 {
@@ -108,14 +84,14 @@ void TestPresenterLive::liveDeskPhotoAndExit()
 
     // The live area, clear of the thumbnail and the launcher bar.
     const QRect live(100, 200, 1500, 700);
-    QTRY_VERIFY_WITH_TIMEOUT(distinctColours(grab(live)) > 50, 15000);
-    const QImage first = grab(live);
+    QTRY_VERIFY_WITH_TIMEOUT(distinctColours(grabScreen(live)) > 50, 15000);
+    const QImage first = grabScreen(live);
     QTest::qWait(1000);
-    const QImage second = grab(live);
+    const QImage second = grabScreen(live);
     QVERIFY(distinctColours(second) > 50);
     QVERIFY2(first != second, "the live picture did not change within a second");
 
-    const QImage thumb = grab(QRect(1718 + 4, 2 + 4, 192, 152));
+    const QImage thumb = grabScreen(QRect(1718 + 4, 2 + 4, 192, 152));
     QVERIFY2(distinctColours(thumb) > 20, "the thumbnail shows no picture");
 
     const QString pictures = m_home.filePath("Documents/DivazuDarozuizer");

@@ -7,6 +7,7 @@
 #include "capture/capturefiles.h"
 #include "platform/diagnosticlog.h"
 #include "platform/noticebox.h"
+#include "platform/savedfilenotice.h"
 #include "platform/timestampedname.h"
 
 #include <QMouseEvent>
@@ -73,6 +74,7 @@ QString QSubCamWidget::capturePicture()
         return captureFailureText(QStringLiteral("照片无法保存"), folder, name.error);
     if (!m_camera->capture(m_nCameraIndex, name.path))
         return captureFailureText(QStringLiteral("照片无法保存"), name.path, m_camera->lastError());
+    showSavedFileNotice(name.path);
     return {};
 }
 

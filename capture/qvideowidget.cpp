@@ -13,6 +13,7 @@
 #include "platform/diagnosticlog.h"
 #include "platform/noticebox.h"
 #include "platform/privateprofile.h"
+#include "platform/savedfilenotice.h"
 #include "platform/shellopen.h"
 #include "platform/timestampedname.h"
 
@@ -185,6 +186,7 @@ QString QVideoWidget::capturePicture()
         return captureFailureText(QStringLiteral("照片无法保存"), folder, name.error);
     if (!m_camera->capture(mainIndex(), name.path))
         return captureFailureText(QStringLiteral("照片无法保存"), name.path, m_camera->lastError());
+    showSavedFileNotice(name.path);
     return {};
 }
 
@@ -271,6 +273,8 @@ void QVideoWidget::OnPDFCap()
     QFile::remove(picture.path);
     if (!error.isEmpty())
         notify(error);
+    else
+        showSavedFileNotice(pdf.path);
 }
 
 QString QVideoWidget::makePdf(const QString& picturePath, const QString& pdfPath)
@@ -318,6 +322,8 @@ void QVideoWidget::onRecord()
         if (!stopped)
             notify(captureFailureText(QStringLiteral("录像无法保存"), m_strRecordPath,
                                       m_camera->lastError()));
+        else
+            showSavedFileNotice(m_strRecordPath);
     }
 }
 

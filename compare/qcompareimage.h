@@ -37,6 +37,10 @@ public:
     int cellCount() const { return m_nCellCount; }
     QString path() const { return m_strPath; }
 
+signals:
+    // Esc: the teacher wants to go back to where they came from.
+    void escapePressed();
+
 public slots:
     void on1cell();
     void on2cell();
@@ -48,6 +52,8 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void chooseCount(int count);

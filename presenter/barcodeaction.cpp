@@ -42,3 +42,15 @@ BarcodeAction barcodeAction(const QString& result)
         action.text = result;
     return action;
 }
+
+QString noBarcodeText()
+{
+    return QStringLiteral("未发现条码");
+}
+
+QString unopenedAddressText(const QUrl& url)
+{
+    return QStringLiteral("<p>无法打开这个网址，请在浏览器中输入：</p>"
+                          "<p style=\"font-size:44px; font-weight:bold\">%1</p>")
+        .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped());
+}

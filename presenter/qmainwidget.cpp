@@ -17,6 +17,7 @@
 #include "platform/folders.h"
 #include "platform/noticebox.h"
 #include "platform/privateprofile.h"
+#include "platform/savedfilenotice.h"
 #include "platform/shellopen.h"
 #include "platform/windowmessageserver.h"
 #include "presenter/barcodeaction.h"
@@ -202,6 +203,7 @@ QMainWidget::QMainWidget(QWidget* parent) : QWidget(parent), ui(std::make_unique
     m_pMaskPanel = new QMaskPanel(overlay);
     placeLockMask();
     m_pMaskPanel->hide();
+    connect(m_pMaskPanel, &QMaskPanel::unlocked, this, &QMainWidget::updateLockSign);
 
     // Connected before the camera opens: a hand-over announced to nobody would
     // stay pending and no later frame would be announced.
@@ -296,6 +298,18 @@ void QMainWidget::showLockMask()
     placeLockMask();
     m_pMaskPanel->show();
     m_pMaskPanel->raise();
+    updateLockSign();
+}
+
+bool QMainWidget::isLocked() const
+{
+    return m_pMaskPanel && !m_pMaskPanel->isHidden();
+}
+
+void QMainWidget::updateLockSign()
+{
+    if (g_pVisualizer && g_pVisualizer->m_pLockLabel)
+        g_pVisualizer->m_pLockLabel->setVisible(isLocked() || isFrozen());
 }
 
 void QMainWidget::buildScene()
@@ -329,8 +343,6 @@ void QMainWidget::buildScene()
     links.lockScreen = [] {
         if (g_pMainWidget)
             g_pMainWidget->showLockMask();
-        if (g_pVisualizer && g_pVisualizer->m_pLockLabel)
-            g_pVisualizer->m_pLockLabel->show();
     };
 
     m_pVideoView = new QVideoView(ui->widget);
@@ -386,6 +398,11 @@ void QMainWidget::openCameras(const QString& rotateText)
 
 void QMainWidget::connectToolbar()
 {
+    // A pressed button keeps no keyboard focus: a later Space, or the arrow
+    // keys of a presentation remote, must not press it again or change the
+    // resolution.
+    for (QWidget* tool : ui->widgetPanel->findChildren<QWidget*>())
+        tool->setFocusPolicy(Qt::NoFocus);
     connect(ui->pushButtonAF, &QPushButton::clicked, this, &QMainWidget::onAutoFocus);
     connect(ui->pushButtonSettings, &QPushButton::clicked, this, &QMainWidget::onSettings);
     connect(ui->pushButtonRealSize, &QPushButton::clicked, this, &QMainWidget::OnShowRealSize);
@@ -674,10 +691,8 @@ void QMainWidget::rotateRight()
 
 void QMainWidget::OnLock()
 {
-    const bool frozen = !m_handOver.isFrozen();
-    m_handOver.setFrozen(frozen);
-    if (g_pVisualizer && g_pVisualizer->m_pLockLabel)
-        g_pVisualizer->m_pLockLabel->setVisible(frozen);
+    m_handOver.setFrozen(!m_handOver.isFrozen());
+    updateLockSign();
 }
 
 void QMainWidget::onNegative()
@@ -899,6 +914,9 @@ QString QMainWidget::takePhoto()
     if (!result.error.isEmpty()) {
         WriteLog("%s", result.error.toLocal8Bit().constData());
         showNotice(result.error, QStringLiteral("提示"), this);
+    } else {
+        // Whichever window asked for it: toolbar, comparison cell, snapshot window.
+        showSavedFileNotice(result.path);
     }
     return result.path;
 }
@@ -928,11 +946,19 @@ QMainWidget::PhotoResult QMainWidget::capturePhoto(const QString& folder, const 
 
 void QMainWidget::onReadBarcode()
 {
-    const BarcodeAction action = barcodeAction(fnReadBarcode(m_iMainIndex));
-    if (action.opensAddress())
-        shellOpen(action.url.toString());
-    else
-        showNotice(action.text, QStringLiteral("条码识别结果"), this);
+    const QString result = fnReadBarcode(m_iMainIndex);
+    const BarcodeAction action = barcodeAction(result);
+    if (!action.opensAddress()) {
+        const QString text = result.trimmed().isEmpty() ? noBarcodeText() : action.text;
+        WriteLog("条码识别结果: %s", text.toLocal8Bit().constData());
+        showNotice(text, QStringLiteral("条码识别结果"), this);
+        return;
+    }
+    const QUrl url = action.url;
+    openWebAddress(url, this, [this, url] {
+        WriteLog("网址无法打开: %s", url.toString(QUrl::FullyEncoded).toLocal8Bit().constData());
+        showNotice(unopenedAddressText(url), QStringLiteral("条码识别结果"), this);
+    });
 }
 
 // --- Window messages and camera hot-plug

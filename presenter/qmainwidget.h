@@ -48,6 +48,8 @@ public:
     QMaskPanel* lockMask() const;
     // Puts the lock mask over the live area.
     void showLockMask();
+    // The lock mask is up.
+    bool isLocked() const;
 
     // A window message to "ZedaZodid"; camera hot-plug arrives here too, as
     // "AddCamera" and "RemoveCamera".
@@ -169,6 +171,8 @@ private:
     void createPanels(const QRect& available);
     void listenForMessages();
     void placeLockMask();
+    // The lock sign shows exactly while the picture is locked or frozen.
+    void updateLockSign();
     void hotPlugOpen();
     void hotPlugClose();
     void onCameraPlugged();

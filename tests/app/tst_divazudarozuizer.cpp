@@ -287,28 +287,35 @@ void TestDivazuDarozuizer::noDrawToolNoLogLine()
 void TestDivazuDarozuizer::powerPoint_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("notice");
-    QTest::newRow("missing") << g_scratch + QStringLiteral("/no/such/program") << true;
-    QTest::newRow("a folder") << g_scratch << true;
-    QTest::newRow("empty") << QString() << true;
-    QTest::newRow("a program") << QStringLiteral("/bin/true") << false;
+    QTest::addColumn<QString>("notice");
+    const QString setPath = QStringLiteral("请在设置对话框中设置PPT程序路径");
+    const QString missing = g_scratch + QStringLiteral("/no/such/program");
+    // The path that failed is named, so the teacher sees what to change.
+    QTest::newRow("missing") << missing
+                             << QStringLiteral("找不到PPT程序：\n") + missing + "\n" + setPath +
+                                    "。";
+    QTest::newRow("a folder") << g_scratch
+                              << QStringLiteral("PPT程序路径是一个文件夹：\n") + g_scratch + "\n" +
+                                     setPath + "。";
+    QTest::newRow("empty") << QString() << setPath;
+    QTest::newRow("a program") << QStringLiteral("/bin/true") << QString();
 }
 
 void TestDivazuDarozuizer::powerPoint()
 {
     QFETCH(QString, path);
-    QFETCH(bool, notice);
+    QFETCH(QString, notice);
     m_bar->m_strPPTPath = path;
     NoticeCatcher catcher;
     m_bar->OnOpenPPT();
-    if (!notice) {
+    if (notice.isEmpty()) {
         QTest::qWait(100);
         QVERIFY(catcher.notices.isEmpty());
         return;
     }
     QCOMPARE(catcher.notices.size(), 1);
     QCOMPARE(catcher.notices[0].title, QStringLiteral("提示"));
-    QCOMPARE(catcher.notices[0].text, QStringLiteral("请在设置对话框中设置PPT程序路径"));
+    QCOMPARE(catcher.notices[0].text, notice);
 }
 
 void TestDivazuDarozuizer::externalPrograms()

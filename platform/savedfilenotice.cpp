@@ -79,8 +79,7 @@ void SavedFileNotice::showFile(const QString& path)
     update();
     show();
     raise();
-    if (!underMouse())
-        m_timer.start();
+    m_timer.start();
 }
 
 void SavedFileNotice::paintEvent(QPaintEvent*)

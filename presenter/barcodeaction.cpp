@@ -1,5 +1,7 @@
 #include "presenter/barcodeaction.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isPlainAddressText(const QString& address)
@@ -50,7 +52,13 @@ QString noBarcodeText()
 
 QString unopenedAddressText(const QUrl& url)
 {
-    return QStringLiteral("<p>无法打开这个网址，请在浏览器中输入：</p>"
-                          "<p style=\"font-size:44px; font-weight:bold\">%1</p>")
-        .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped());
+    const QString address = url.toString(QUrl::FullyEncoded);
+    // On one line, since a break inside the address would read as part of it:
+    // as large as fits about 1700 pixels (a bold character is some 0.6 of
+    // the size wide), from 44 pixels down to 20.
+    const int size = std::clamp(int(1700 / (0.6 * std::max<qsizetype>(address.size(), 1))), 20, 44);
+    return QStringLiteral("<p style=\"font-size:20px\">无法打开这个网址，请在浏览器中输入：</p>"
+                          "<p style=\"font-size:%1px; font-weight:bold; white-space:pre\">%2</p>")
+        .arg(size)
+        .arg(address.toHtmlEscaped());
 }

@@ -4,10 +4,12 @@
 #include "platform/windowmessageclient.h"
 #include "platform/windowmessageserver.h"
 #include "presenter/qmainwidget.h"
+#include "presenter/qmaskpanel.h"
 #include "resources/divazuresources.h"
 #include "tests/common/fakedrawtool.h"
 #include "views/qimageviewwidget.h"
 #include "views/qthumbwidget.h"
+#include "views/qvideoview.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -67,6 +69,7 @@ private slots:
     void init();
     void cleanup();
     void geometryAndWindows();
+    void lockSignFollowsLockAndFreeze();
     void languageSwitch();
     void actions_data();
     void actions();
@@ -161,6 +164,44 @@ void TestDivazuDarozuizer::geometryAndWindows()
     QCOMPARE(m_bar->m_nDockX, 0);
     m_bar->ToggleDockSide();
     QCOMPARE(m_bar->pos(), QPoint(1868, 742));
+}
+
+void TestDivazuDarozuizer::lockSignFollowsLockAndFreeze()
+{
+    QMainWidget* presenter = m_bar->m_pMainWidget;
+    QLabel* sign = m_bar->m_pLockLabel;
+    QPushButton* freeze = presenter->findChild<QPushButton*>("pushButtonLock");
+    // Locked by a double-click on the picture, unlocked by one on the mask.
+    const auto lock = [&] {
+        QTest::mouseDClick(presenter->videoView()->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+        QVERIFY(presenter->isLocked());
+    };
+    const auto unlock = [&] {
+        QTest::mouseDClick(presenter->lockMask(), Qt::LeftButton, {}, QPoint(50, 50));
+        QVERIFY(!presenter->isLocked());
+    };
+
+    lock();
+    QVERIFY(sign->isVisible());
+    unlock();
+    QVERIFY(sign->isHidden());
+
+    // Frozen: the sign stays through a lock and its end, and goes with the freeze.
+    freeze->click();
+    QVERIFY(sign->isVisible());
+    lock();
+    unlock();
+    QVERIFY(sign->isVisible());
+    freeze->click();
+    QVERIFY(sign->isHidden());
+
+    // Locked: the sign stays through a freeze and its end, and goes with the lock.
+    lock();
+    freeze->click();
+    freeze->click();
+    QVERIFY(sign->isVisible());
+    unlock();
+    QVERIFY(sign->isHidden());
 }
 
 void TestDivazuDarozuizer::languageSwitch()

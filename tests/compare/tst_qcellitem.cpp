@@ -133,12 +133,9 @@ void TestQCellItem::form()
         const char* name;
         const char* tip;
     } buttons[] = {
-        {"pushButtonOpen", "打开图片"},
-        {"pushButtonRotLeft", "左转"},
-        {"pushButtonRotRight", "右转"},
-        {"pushButtonZoomIn", "放大"},
-        {"pushButtonZoomOut", "缩小"},
-        {"pushButtonCam", "拍照并显示实时画面"},
+        {"pushButtonOpen", "打开图片"},    {"pushButtonRotLeft", "左转"},
+        {"pushButtonRotRight", "右转"},    {"pushButtonZoomIn", "放大"},
+        {"pushButtonZoomOut", "缩小"},     {"pushButtonCam", "拍照并显示实时画面"},
         {"pushButtonFullSrn", "全屏显示"},
     };
     for (const auto& [name, tip] : buttons) {

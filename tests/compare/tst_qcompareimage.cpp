@@ -154,8 +154,8 @@ void TestQCompareImage::form()
         const char* name;
         const char* tip;
     } counts[] = {
-        {"pushButton1Cell", "单画面"},     {"pushButton2Cell", "两画面对比"},
-        {"pushButton3Cell", "三画面对比"}, {"pushButton4Cell", "四画面对比"},
+        {"pushButton1Cell", "单画面"},        {"pushButton2Cell", "两画面对比"},
+        {"pushButton3Cell", "三画面对比"},    {"pushButton4Cell", "四画面对比"},
         {"pushButton16Cell", "十六画面对比"},
     };
     for (const auto& [name, tip] : counts) {

@@ -39,13 +39,20 @@ void TestSavedFileNotice::headline_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("headline");
-    QTest::newRow("photo") << "/p/20261213101500.jpg" << "照片已保存：20261213101500.jpg";
-    QTest::newRow("other picture") << "/p/20261213101500.tif" << "照片已保存：20261213101500.tif";
-    QTest::newRow("PDF") << "/p/20261213101500.pdf" << "PDF已保存：20261213101500.pdf";
-    QTest::newRow("PDF, upper case") << "/p/a.PDF" << "PDF已保存：a.PDF";
-    QTest::newRow("mp4") << "/v/20261213101500.mp4" << "录像已保存：20261213101500.mp4";
-    QTest::newRow("wmv") << "/v/20261213101500.wmv" << "录像已保存：20261213101500.wmv";
-    QTest::newRow("asf") << "/v/20261213101500.asf" << "录像已保存：20261213101500.asf";
+    QTest::newRow("photo") << "/p/20261213101500.jpg"
+                           << "照片已保存：20261213101500.jpg";
+    QTest::newRow("other picture") << "/p/20261213101500.tif"
+                                   << "照片已保存：20261213101500.tif";
+    QTest::newRow("PDF") << "/p/20261213101500.pdf"
+                         << "PDF已保存：20261213101500.pdf";
+    QTest::newRow("PDF, upper case") << "/p/a.PDF"
+                                     << "PDF已保存：a.PDF";
+    QTest::newRow("mp4") << "/v/20261213101500.mp4"
+                         << "录像已保存：20261213101500.mp4";
+    QTest::newRow("wmv") << "/v/20261213101500.wmv"
+                         << "录像已保存：20261213101500.wmv";
+    QTest::newRow("asf") << "/v/20261213101500.asf"
+                         << "录像已保存：20261213101500.asf";
 }
 
 void TestSavedFileNotice::headline()

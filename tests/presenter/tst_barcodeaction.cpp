@@ -75,12 +75,10 @@ void TestBarcodeAction::unopenedAddress_data()
     // Read as markup, so a query's & must come out as itself.
     QTest::newRow("query") << "http://x.cn/a?b=1&c=2"
                            << "http://x.cn/a?b=1&amp;c=2" << 44;
-    QTest::newRow("long: smaller, on one line")
-        << "https://example.org/" + QString(80, 'a') << "https://example.org/" + QString(80, 'a')
-        << 28;
-    QTest::newRow("very long: not below 20")
-        << "https://example.org/" + QString(300, 'a') << "https://example.org/" + QString(300, 'a')
-        << 20;
+    QTest::newRow("long: smaller, on one line") << "https://example.org/" + QString(80, 'a')
+                                                << "https://example.org/" + QString(80, 'a') << 28;
+    QTest::newRow("very long: not below 20") << "https://example.org/" + QString(300, 'a')
+                                             << "https://example.org/" + QString(300, 'a') << 20;
 }
 
 void TestBarcodeAction::unopenedAddress()
@@ -89,11 +87,13 @@ void TestBarcodeAction::unopenedAddress()
     QFETCH(QString, shown);
     QFETCH(int, size);
     const QString text = unopenedAddressText(barcodeAction(address).url);
-    QVERIFY2(text.contains(QStringLiteral("无法打开这个网址，请在浏览器中输入：")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("font-size:%1px; font-weight:bold; white-space:pre\">%2</p>")
-                               .arg(size)
-                               .arg(shown)),
+    QVERIFY2(text.contains(QStringLiteral("无法打开这个网址，请在浏览器中输入：")),
              qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("font-size:%1px; font-weight:bold; white-space:pre\">%2</p>")
+                          .arg(size)
+                          .arg(shown)),
+        qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestBarcodeAction)

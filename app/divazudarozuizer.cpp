@@ -164,6 +164,9 @@ DivazuDarozuizer::DivazuDarozuizer(QWidget* parent, Qt::WindowFlags flags)
     m_pCompareImage->resize(m_nScreenWidth, m_nScreenHeight);
     m_pCompareImage->move(0, 0);
     m_pCompareImage->hide();
+    // Esc in the comparison window goes back to the presenter, as "展台" does.
+    connect(m_pCompareImage, &QCompareImage::escapePressed, this,
+            &DivazuDarozuizer::OnShowVisualizer);
 
     m_pImageView = new QImageViewWidget();
     m_pImageView->setWindowFlags(Qt::FramelessWindowHint);
@@ -403,11 +406,21 @@ void DivazuDarozuizer::OnRecSrn()
 void DivazuDarozuizer::OnOpenPPT()
 {
     ClearDrawToolScreen();
+    const QString setPath = QStringLiteral("请在设置对话框中设置PPT程序路径");
     const QFileInfo program(m_strPPTPath);
-    if (program.exists() && !program.isDir())
-        shellOpen(m_strPPTPath);
-    else
-        showNotice(QStringLiteral("请在设置对话框中设置PPT程序路径"));
+    QString problem;
+    if (m_strPPTPath.isEmpty())
+        problem = setPath;
+    else if (!program.exists())
+        problem = QStringLiteral("找不到PPT程序：\n%1\n%2。").arg(m_strPPTPath, setPath);
+    else if (program.isDir())
+        problem = QStringLiteral("PPT程序路径是一个文件夹：\n%1\n%2。").arg(m_strPPTPath, setPath);
+    else if (!shellOpen(m_strPPTPath))
+        problem = QStringLiteral("PPT程序无法启动：\n%1").arg(m_strPPTPath);
+    if (problem.isEmpty())
+        return;
+    WriteLog("PPT: %s", problem.toLocal8Bit().constData());
+    showNotice(problem);
 }
 
 void DivazuDarozuizer::OnShowVideo()

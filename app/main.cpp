@@ -35,6 +35,10 @@ int main(int argc, char* argv[])
     const FontConfigWarmUp fonts;
     preferXcbUnderWayland();
     QApplication app(argc, argv);
+    // The program ends only through its exit paths. The launcher bar does not
+    // count as a window for Qt, so with the presenter hidden the last notice
+    // closed would otherwise end the whole program.
+    app.setQuitOnLastWindowClosed(false);
     fnPrepareCameras();
     divazuInitResources();
 

@@ -7,6 +7,7 @@
 #include "capture/capturefiles.h"
 #include "platform/diagnosticlog.h"
 #include "platform/noticebox.h"
+#include "platform/savedfilenotice.h"
 #include "platform/timestampedname.h"
 
 #include <QMouseEvent>
@@ -79,6 +80,7 @@ QString QSubCamWidget::capturePicture()
         return captureFailureText(QStringLiteral("照片无法保存"), claimed.path,
                                   m_camera->lastError());
     }
+    showSavedFileNotice(claimed.path);
     return {};
 }
 

@@ -13,6 +13,7 @@
 #include "platform/diagnosticlog.h"
 #include "platform/noticebox.h"
 #include "platform/privateprofile.h"
+#include "platform/savedfilenotice.h"
 #include "platform/shellopen.h"
 #include "platform/timestampedname.h"
 
@@ -193,6 +194,7 @@ QString QVideoWidget::capturePicture()
         return captureFailureText(QStringLiteral("照片无法保存"), claimed.path,
                                   m_camera->lastError());
     }
+    showSavedFileNotice(claimed.path);
     return {};
 }
 
@@ -291,6 +293,8 @@ void QVideoWidget::OnPDFCap()
     if (!error.isEmpty()) {
         releaseClaimedName(claimedPdf.path);
         notify(error);
+    } else {
+        showSavedFileNotice(claimedPdf.path);
     }
 }
 
@@ -346,6 +350,8 @@ void QVideoWidget::onRecord()
         if (!stopped)
             notify(captureFailureText(QStringLiteral("录像无法保存"), m_strRecordPath,
                                       m_camera->lastError()));
+        else
+            showSavedFileNotice(m_strRecordPath);
     }
 }
 

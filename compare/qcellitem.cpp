@@ -34,14 +34,15 @@ QCellItem::QCellItem(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
     {
         QPushButton* button;
         const char* icon;
+        const char* tip;
     } buttons[] = {
-        {ui->pushButtonOpen, ":/Resources/images/open.png"},
-        {ui->pushButtonRotLeft, ":/Resources/images/rotleft.png"},
-        {ui->pushButtonRotRight, ":/Resources/images/rotright.png"},
-        {ui->pushButtonZoomIn, ":/Resources/images/zoomin.png"},
-        {ui->pushButtonZoomOut, ":/Resources/images/zoomout.png"},
-        {ui->pushButtonCam, ":/Resources/images/snap1.png"},
-        {ui->pushButtonFullSrn, ":/Resources/images/fullsrn.png"},
+        {ui->pushButtonOpen, ":/Resources/images/open.png", "打开图片"},
+        {ui->pushButtonRotLeft, ":/Resources/images/rotleft.png", "左转"},
+        {ui->pushButtonRotRight, ":/Resources/images/rotright.png", "右转"},
+        {ui->pushButtonZoomIn, ":/Resources/images/zoomin.png", "放大"},
+        {ui->pushButtonZoomOut, ":/Resources/images/zoomout.png", "缩小"},
+        {ui->pushButtonCam, ":/Resources/images/snap1.png", "拍照并显示实时画面"},
+        {ui->pushButtonFullSrn, ":/Resources/images/fullsrn.png", "全屏显示"},
     };
     for (const auto& b : buttons) {
         b.button->setIcon(BundledPictures::icon(QLatin1String(b.icon)));
@@ -49,6 +50,9 @@ QCellItem::QCellItem(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
         b.button->setFlat(true);
         b.button->setFixedSize(kButtonSize);
         b.button->setText(QString());
+        b.button->setToolTip(QString::fromUtf8(b.tip));
+        // Space must not press the last button again.
+        b.button->setFocusPolicy(Qt::NoFocus);
     }
 
     m_pScene = new QGraphicsScene(0, 0, 0, 0, this);

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPixmap>
 #include <QPointer>
@@ -31,13 +32,18 @@ QCompareImage::QCompareImage(QWidget* parent)
     {
         QPushButton* button;
         const char* icon;
+        const char* tip;
         void (QCompareImage::*slot)();
     } counts[] = {
-        {ui->pushButton1Cell, ":/Resources/images/1cell.png", &QCompareImage::on1cell},
-        {ui->pushButton2Cell, ":/Resources/images/2cell.png", &QCompareImage::on2cell},
-        {ui->pushButton3Cell, ":/Resources/images/3cell.png", &QCompareImage::on3cell},
-        {ui->pushButton4Cell, ":/Resources/images/4cell.png", &QCompareImage::on4cell},
-        {ui->pushButton16Cell, ":/Resources/images/16cell.png", &QCompareImage::on16cell},
+        {ui->pushButton1Cell, ":/Resources/images/1cell.png", "单画面", &QCompareImage::on1cell},
+        {ui->pushButton2Cell, ":/Resources/images/2cell.png", "两画面对比",
+         &QCompareImage::on2cell},
+        {ui->pushButton3Cell, ":/Resources/images/3cell.png", "三画面对比",
+         &QCompareImage::on3cell},
+        {ui->pushButton4Cell, ":/Resources/images/4cell.png", "四画面对比",
+         &QCompareImage::on4cell},
+        {ui->pushButton16Cell, ":/Resources/images/16cell.png", "十六画面对比",
+         &QCompareImage::on16cell},
     };
     for (const auto& c : counts) {
         c.button->setIcon(BundledPictures::icon(QLatin1String(c.icon)));
@@ -45,10 +51,27 @@ QCompareImage::QCompareImage(QWidget* parent)
         c.button->setFlat(true);
         c.button->setFixedSize(kButtonSize);
         c.button->setText(QString());
+        c.button->setToolTip(QString::fromUtf8(c.tip));
         connect(c.button, &QPushButton::clicked, this, c.slot);
     }
+    ui->pushButtonBrowser->setToolTip(QStringLiteral("选择文件夹"));
+    ui->pushButtonOpen->setToolTip(QStringLiteral("打开文件夹"));
+    // Space must not press the last button again; the folder field still
+    // takes typing.
+    for (QPushButton* button : ui->widget_2->findChildren<QPushButton*>())
+        button->setFocusPolicy(Qt::NoFocus);
     connect(ui->pushButtonBrowser, &QPushButton::clicked, this, &QCompareImage::onBrowser);
     connect(ui->pushButtonOpen, &QPushButton::clicked, this, &QCompareImage::onOpen);
+}
+
+void QCompareImage::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        emit escapePressed();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QCompareImage::~QCompareImage()
@@ -140,6 +163,8 @@ void QCompareImage::resizeEvent(QResizeEvent* event)
 void QCompareImage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Full screen in place of the presenter: the keys come here, Esc first.
+    activateWindow();
     emit visibilityChanged(isVisible());
 }
 

@@ -41,6 +41,8 @@ signals:
     // The window was shown or hidden: while it is shown, the cells zoom into
     // whole frames by themselves.
     void visibilityChanged(bool visible);
+    // Esc: the teacher wants to go back to where they came from.
+    void escapePressed();
 
 public slots:
     void on1cell();
@@ -55,6 +57,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void chooseCount(int count);

@@ -8,6 +8,7 @@
 
 #include <QGraphicsScene>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
 
 QImageViewWidget::QImageViewWidget(QWidget* parent)
@@ -50,6 +51,23 @@ QImageViewWidget::~QImageViewWidget()
 void QImageViewWidget::OnClose()
 {
     hide();
+}
+
+void QImageViewWidget::keyPressEvent(QKeyEvent* event)
+{
+    // Esc goes back to the comparison window, as the return icon does.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        OnClose();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void QImageViewWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    activateWindow();
 }
 
 void QImageViewWidget::setOwnerCell(QWidget* cell)
@@ -107,6 +125,9 @@ void QImageViewWidget::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // Live frames go back to the cell; the viewer still remembers which one it served.
-    if (m_pOwnerCell)
+    if (m_pOwnerCell) {
         emit hidden(m_pOwnerCell);
+        // The keys go back with the picture: a second Esc leaves the comparison too.
+        m_pOwnerCell->window()->activateWindow();
+    }
 }

@@ -1,5 +1,7 @@
 #include "presenter/barcodeaction.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isPlainAddressText(const QString& address)
@@ -41,4 +43,22 @@ BarcodeAction barcodeAction(const QString& result)
     if (!action.url.isValid())
         action.text = result;
     return action;
+}
+
+QString noBarcodeText()
+{
+    return QStringLiteral("未发现条码");
+}
+
+QString unopenedAddressText(const QUrl& url)
+{
+    const QString address = url.toString(QUrl::FullyEncoded);
+    // On one line, since a break inside the address would read as part of it:
+    // as large as fits about 1700 pixels (a bold character is some 0.6 of
+    // the size wide), from 44 pixels down to 20.
+    const int size = std::clamp(int(1700 / (0.6 * std::max<qsizetype>(address.size(), 1))), 20, 44);
+    return QStringLiteral("<p style=\"font-size:20px\">无法打开这个网址，请在浏览器中输入：</p>"
+                          "<p style=\"font-size:%1px; font-weight:bold; white-space:pre\">%2</p>")
+        .arg(size)
+        .arg(address.toHtmlEscaped());
 }

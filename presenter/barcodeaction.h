@@ -20,3 +20,10 @@ struct BarcodeAction
 // address with a host is opened; anything else (another scheme, spaces,
 // control characters) is shown instead, whole.
 BarcodeAction barcodeAction(const QString& result);
+
+// The result box's text for a read that found nothing: "未发现条码".
+QString noBarcodeText();
+
+// The notice for an address that could not be opened: the address large
+// enough to read from the back of a classroom, to be typed in by hand.
+QString unopenedAddressText(const QUrl& url);

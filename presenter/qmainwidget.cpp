@@ -13,6 +13,7 @@
 #include "platform/folders.h"
 #include "platform/noticebox.h"
 #include "platform/privateprofile.h"
+#include "platform/savedfilenotice.h"
 #include "platform/shellopen.h"
 #include "platform/timestampedname.h"
 #include "platform/windowmessageserver.h"
@@ -110,8 +111,8 @@ public:
     void showZoom(float scale) override { m_presenter->ShowZoomLabel(scale); }
     void lockScreen() override
     {
+        // Shows the lock sign too, for as long as the mask stays.
         m_presenter->showLockMask();
-        m_context->setFrozenSignVisible(true);
     }
 
 private:
@@ -165,6 +166,7 @@ QMainWidget::QMainWidget(std::unique_ptr<PresenterContext> context, QWidget* par
     m_pMaskPanel = new QMaskPanel(overlay);
     placeLockMask();
     m_pMaskPanel->hide();
+    connect(m_pMaskPanel, &QMaskPanel::unlocked, this, &QMainWidget::updateLockSign);
 
     // Connected before the camera opens: a hand-over announced to nobody would
     // stay pending and no later frame would be announced.
@@ -272,6 +274,17 @@ void QMainWidget::showLockMask()
     placeLockMask();
     m_pMaskPanel->show();
     m_pMaskPanel->raise();
+    updateLockSign();
+}
+
+bool QMainWidget::isLocked() const
+{
+    return m_pMaskPanel && !m_pMaskPanel->isHidden();
+}
+
+void QMainWidget::updateLockSign()
+{
+    m_context->setFrozenSignVisible(isLocked() || isFrozen());
 }
 
 void QMainWidget::buildScene()
@@ -351,6 +364,11 @@ void QMainWidget::openCameras(const QString& rotateText)
 
 void QMainWidget::connectToolbar()
 {
+    // A pressed button keeps no keyboard focus: a later Space, or the arrow
+    // keys of a presentation remote, must not press it again or change the
+    // resolution.
+    for (QWidget* tool : ui->widgetPanel->findChildren<QWidget*>())
+        tool->setFocusPolicy(Qt::NoFocus);
     connect(ui->pushButtonAF, &QPushButton::clicked, this, &QMainWidget::onAutoFocus);
     connect(ui->pushButtonSettings, &QPushButton::clicked, this, &QMainWidget::onSettings);
     connect(ui->pushButtonRealSize, &QPushButton::clicked, this, &QMainWidget::OnShowRealSize);
@@ -614,9 +632,8 @@ void QMainWidget::rotateRight()
 
 void QMainWidget::OnLock()
 {
-    const bool frozen = !m_handOver.isFrozen();
-    m_handOver.setFrozen(frozen);
-    m_context->setFrozenSignVisible(frozen);
+    m_handOver.setFrozen(!m_handOver.isFrozen());
+    updateLockSign();
 }
 
 void QMainWidget::onNegative()
@@ -829,8 +846,11 @@ void QMainWidget::onCapture()
 QString QMainWidget::takePhoto()
 {
     const PhotoResult result = takeConfiguredPhoto();
+    // Whichever window asked for it: toolbar, comparison cell, snapshot window.
     if (!result.error.isEmpty())
         showNotice(result.error, QStringLiteral("提示"), this);
+    else
+        showSavedFileNotice(result.path);
     return result.path;
 }
 
@@ -882,11 +902,19 @@ QMainWidget::PhotoResult QMainWidget::capturePhoto(const QString& folder, const 
 
 void QMainWidget::onReadBarcode()
 {
-    const BarcodeAction action = barcodeAction(fnReadBarcode(m_iMainIndex));
-    if (action.opensAddress())
-        shellOpen(action.url.toString());
-    else
-        showNotice(action.text, QStringLiteral("条码识别结果"), this);
+    const QString result = fnReadBarcode(m_iMainIndex);
+    const BarcodeAction action = barcodeAction(result);
+    if (!action.opensAddress()) {
+        const QString text = result.trimmed().isEmpty() ? noBarcodeText() : action.text;
+        WriteLog("条码识别结果: %s", text.toLocal8Bit().constData());
+        showNotice(text, QStringLiteral("条码识别结果"), this);
+        return;
+    }
+    const QUrl url = action.url;
+    openWebAddress(url, this, [this, url] {
+        WriteLog("网址无法打开: %s", url.toString(QUrl::FullyEncoded).toLocal8Bit().constData());
+        showNotice(unopenedAddressText(url), QStringLiteral("条码识别结果"), this);
+    });
 }
 
 // --- Window messages and camera hot-plug
@@ -919,10 +947,14 @@ void QMainWidget::handleWindowMessage(const QByteArray& data)
     case PresenterCommand::Photo: {
         // The sender waits for the answer, which goes once this returns: a
         // failure is shown after it, not in a box that holds it up.
-        const QString error = takeConfiguredPhoto().error;
-        if (!error.isEmpty())
-            QTimer::singleShot(0, this,
-                               [this, error] { showNotice(error, QStringLiteral("提示"), this); });
+        const PhotoResult result = takeConfiguredPhoto();
+        if (!result.error.isEmpty()) {
+            QTimer::singleShot(0, this, [this, error = result.error] {
+                showNotice(error, QStringLiteral("提示"), this);
+            });
+        } else {
+            showSavedFileNotice(result.path);
+        }
         break;
     }
     case PresenterCommand::ZoomIn:

@@ -55,6 +55,8 @@ public:
     QMaskPanel* lockMask() const;
     // Puts the lock mask over the live area.
     void showLockMask();
+    // The lock mask is up.
+    bool isLocked() const;
 
     // A window message to "ZedaZodid"; camera hot-plug arrives here too, as
     // "AddCamera" and "RemoveCamera".
@@ -192,6 +194,8 @@ private:
     void placeOverLiveArea(QWidget* overlay);
     void placeLockMask();
     void placeSpotlight();
+    // The lock sign shows exactly while the picture is locked or frozen.
+    void updateLockSign();
     void hotPlugOpen();
     void hotPlugClose();
     void onCameraPlugged();

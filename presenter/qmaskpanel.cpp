@@ -23,6 +23,7 @@ void QMaskPanel::mouseDoubleClickEvent(QMouseEvent* event)
 {
     event->accept();
     hide();
+    emit unlocked();
 }
 
 void QMaskPanel::mousePressEvent(QMouseEvent* event)

@@ -22,6 +22,10 @@ public:
     explicit QMaskPanel(QWidget* parent = nullptr);
     ~QMaskPanel() override;
 
+signals:
+    // The double-click took the mask away.
+    void unlocked();
+
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // Taken here, so that they reach neither the picture nor the windows below.

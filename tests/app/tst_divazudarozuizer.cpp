@@ -7,10 +7,12 @@
 #include "platform/windowmessageclient.h"
 #include "platform/windowmessageserver.h"
 #include "presenter/qmainwidget.h"
+#include "presenter/qmaskpanel.h"
 #include "resources/divazuresources.h"
 #include "tests/common/fakedrawtool.h"
 #include "tests/common/modalanswerer.h"
 #include "views/qthumbwidget.h"
+#include "views/qvideoview.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -41,6 +43,7 @@ private slots:
     void init();
     void cleanup();
     void geometryAndWindows();
+    void lockSignFollowsLockAndFreeze();
     void languageSwitch();
     void actions_data();
     void actions();
@@ -138,6 +141,44 @@ void TestDivazuDarozuizer::geometryAndWindows()
     QCOMPARE(m_bar->m_nDockX, 0);
     m_bar->ToggleDockSide();
     QCOMPARE(m_bar->pos(), QPoint(1868, 742));
+}
+
+void TestDivazuDarozuizer::lockSignFollowsLockAndFreeze()
+{
+    QMainWidget* presenter = m_bar->m_pMainWidget;
+    QLabel* sign = m_bar->m_pLockLabel;
+    QPushButton* freeze = presenter->findChild<QPushButton*>("pushButtonLock");
+    // Locked by a double-click on the picture, unlocked by one on the mask.
+    const auto lock = [&] {
+        QTest::mouseDClick(presenter->videoView()->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+        QVERIFY(presenter->isLocked());
+    };
+    const auto unlock = [&] {
+        QTest::mouseDClick(presenter->lockMask(), Qt::LeftButton, {}, QPoint(50, 50));
+        QVERIFY(!presenter->isLocked());
+    };
+
+    lock();
+    QVERIFY(sign->isVisible());
+    unlock();
+    QVERIFY(sign->isHidden());
+
+    // Frozen: the sign stays through a lock and its end, and goes with the freeze.
+    freeze->click();
+    QVERIFY(sign->isVisible());
+    lock();
+    unlock();
+    QVERIFY(sign->isVisible());
+    freeze->click();
+    QVERIFY(sign->isHidden());
+
+    // Locked: the sign stays through a freeze and its end, and goes with the lock.
+    lock();
+    freeze->click();
+    freeze->click();
+    QVERIFY(sign->isVisible());
+    unlock();
+    QVERIFY(sign->isHidden());
 }
 
 void TestDivazuDarozuizer::languageSwitch()
@@ -264,27 +305,34 @@ void TestDivazuDarozuizer::noDrawToolNoLogLine()
 void TestDivazuDarozuizer::powerPoint_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("notice");
-    QTest::newRow("missing") << g_scratch + QStringLiteral("/no/such/program") << true;
-    QTest::newRow("a folder") << g_scratch << true;
-    QTest::newRow("empty") << QString() << true;
-    QTest::newRow("a program") << QStringLiteral("/bin/true") << false;
+    QTest::addColumn<QString>("notice");
+    const QString setPath = QStringLiteral("请在设置对话框中设置PPT程序路径");
+    const QString missing = g_scratch + QStringLiteral("/no/such/program");
+    // The path that failed is named, so the teacher sees what to change.
+    QTest::newRow("missing") << missing
+                             << QStringLiteral("找不到PPT程序：\n") + missing + "\n" + setPath +
+                                    "。";
+    QTest::newRow("a folder") << g_scratch
+                              << QStringLiteral("PPT程序路径是一个文件夹：\n") + g_scratch + "\n" +
+                                     setPath + "。";
+    QTest::newRow("empty") << QString() << setPath;
+    QTest::newRow("a program") << QStringLiteral("/bin/true") << QString();
 }
 
 void TestDivazuDarozuizer::powerPoint()
 {
     QFETCH(QString, path);
-    QFETCH(bool, notice);
+    QFETCH(QString, notice);
     m_bar->m_strPPTPath = path;
     ModalAnswerer catcher;
     catcher.answerEvery();
     m_bar->OnOpenPPT();
-    if (!notice) {
+    if (notice.isEmpty()) {
         QTest::qWait(100);
         QVERIFY(catcher.answered.isEmpty());
         return;
     }
-    QCOMPARE(catcher.answered, QStringList{QStringLiteral("提示|请在设置对话框中设置PPT程序路径")});
+    QCOMPARE(catcher.answered, QStringList{QStringLiteral("提示|") + notice});
 }
 
 void TestDivazuDarozuizer::externalPrograms()

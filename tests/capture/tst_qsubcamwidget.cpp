@@ -63,7 +63,7 @@ void TestQSubCamWidget::cleanup()
 void TestQSubCamWidget::form()
 {
     QCOMPARE(m_window->objectName(), QString("QSubCamWidget"));
-    QCOMPARE(m_window->windowTitle(), QString("QSubCamWidget"));
+    QCOMPARE(m_window->windowTitle(), QString("副头"));
     const Qt::WindowFlags flags = m_window->windowFlags();
     QVERIFY(flags & Qt::FramelessWindowHint);
     QVERIFY(flags & Qt::WindowStaysOnTopHint);

@@ -5,6 +5,7 @@
 #include "capture/qmulticapdialog.h"
 #include "capture/qvideowidget.h"
 #include "platform/privateprofile.h"
+#include "tests/common/savednoticeprobe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -133,6 +134,7 @@ void TestQVideoWidget::init()
     m_temp = m_dir.filePath(QStringLiteral("tmp %1").arg(round)) + "/";
     QVERIFY(QDir().mkpath(m_capture));
     QVERIFY(QDir().mkpath(m_temp));
+    hideSavedNotices();
 }
 
 Window TestQVideoWidget::makeWindow()
@@ -320,6 +322,8 @@ void TestQVideoWidget::capture()
         QDateTime::fromString(QFileInfo(path).completeBaseName(), "yyyyMMddHHmmss");
     QVERIFY(stamp.isValid());
     QVERIFY(stamp >= before.addMSecs(-before.time().msec()) && stamp <= after);
+    // The photo says where it went.
+    QCOMPARE(savedNoticeFile(), path);
 }
 
 void TestQVideoWidget::captureFailureIsShown_data()
@@ -347,6 +351,8 @@ void TestQVideoWidget::captureFailureIsShown()
     QCOMPARE(catcher.title, QString("提示"));
     QVERIFY2(catcher.text.startsWith("照片无法保存"), qPrintable(catcher.text));
     QVERIFY2(catcher.text.contains(expected), qPrintable(catcher.text));
+    // A failure is told in the box only, never as a saved file.
+    QCOMPARE(savedNoticeFile(), QString());
 }
 
 void TestQVideoWidget::captureFolderIsWrittenOnlyWhenChanged()
@@ -392,6 +398,8 @@ void TestQVideoWidget::pdfCapture()
     QCOMPARE(w.camera->captured.size(), 1);
     QCOMPARE(w.camera->captured[0], m_temp + QFileInfo(pdfs[0]).completeBaseName() + ".jpg");
     QVERIFY2(files(m_temp, "*").isEmpty(), "the temporary picture was left behind");
+    // The PDF is named, not the picture on its way.
+    QCOMPARE(savedNoticeFile(), QDir(m_capture).filePath(pdfs[0]));
 
     QFile pdf(QDir(m_capture).filePath(pdfs[0]));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
@@ -487,11 +495,15 @@ void TestQVideoWidget::recordButton()
     QCOMPARE(w.camera->calls, QStringList{"startRecord 3 mp4"});
     QCOMPARE(record->text(), QString("停止录像"));
     QVERIFY(!close->isEnabled());
+    QCOMPARE(savedNoticeFile(), QString());
 
     QTest::mouseClick(record, Qt::LeftButton);
     QCOMPARE(w.camera->calls, QStringList({"startRecord 3 mp4", "stopRecord 3"}));
     QCOMPARE(record->text(), QString("开始录像"));
     QVERIFY(close->isEnabled());
+    // The video is complete once stopped: now it says where it went.
+    QVERIFY2(savedNoticeFile().startsWith(m_capture + "/") && savedNoticeFile().endsWith(".mp4"),
+             qPrintable(savedNoticeFile()));
 }
 
 void TestQVideoWidget::recordingThatCannotStart()

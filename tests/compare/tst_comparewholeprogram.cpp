@@ -133,6 +133,9 @@ void TestCompareWholeProgram::compareEmptyThenCameraThenLive()
     const QRect liveArea = QRect(958, 4, 886, 1040);
     QTRY_VERIFY_WITH_TIMEOUT(distinctColours(grabScreen(liveArea)) > 50, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(distinctColours(grabScreen(stillArea)) > 50, 5000);
+    // The photo's notice at the top left goes by itself; the still is compared without it.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        xdotoolOutput({"search", "--onlyvisible", "--name", "^文件已保存$"}).isEmpty(), 5000);
     const QImage screen = grabScreen(QRect(QPoint(), Screen));
     const QImage still = screen.copy(stillArea);
     const QImage live = screen.copy(liveArea);

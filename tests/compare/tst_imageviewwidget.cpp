@@ -152,6 +152,7 @@ void TestImageViewWidget::leaving_data()
     QTest::addColumn<QString>("by");
     QTest::newRow("X button") << "X";
     QTest::newRow("return icon") << "return";
+    QTest::newRow("Esc") << "Esc";
 }
 
 void TestImageViewWidget::leaving()
@@ -160,8 +161,13 @@ void TestImageViewWidget::leaving()
     m_viewer->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_viewer.get()));
 
+    QCOMPARE(m_viewer->windowTitle(), QString("图片查看"));
     if (by == "X") {
         QTest::mouseClick(m_viewer->findChild<QPushButton*>("pushButtonClose"), Qt::LeftButton);
+    } else if (by == "Esc") {
+        QTest::keyClick(m_viewer.get(), Qt::Key_Space);
+        QVERIFY(m_viewer->isVisible());
+        QTest::keyClick(m_viewer.get(), Qt::Key_Escape);
     } else {
         QCompView* view = m_viewer->view();
         const QPointF icon = m_viewer->returnItem()->sceneBoundingRect().center();

@@ -112,16 +112,26 @@ void TestQCellItem::cleanup()
 
 void TestQCellItem::form()
 {
-    const char* names[] = {"pushButtonOpen",   "pushButtonRotLeft", "pushButtonRotRight",
-                           "pushButtonZoomIn", "pushButtonZoomOut", "pushButtonCam",
-                           "pushButtonFullSrn"};
-    for (const char* name : names) {
+    const struct
+    {
+        const char* name;
+        const char* tip;
+    } buttons[] = {
+        {"pushButtonOpen", "打开图片"},    {"pushButtonRotLeft", "左转"},
+        {"pushButtonRotRight", "右转"},    {"pushButtonZoomIn", "放大"},
+        {"pushButtonZoomOut", "缩小"},     {"pushButtonCam", "拍照并显示实时画面"},
+        {"pushButtonFullSrn", "全屏显示"},
+    };
+    for (const auto& [name, tip] : buttons) {
         QPushButton* b = button(name);
         QVERIFY2(b, name);
         QVERIFY2(!b->icon().isNull(), name);
         QVERIFY(b->text().isEmpty());
         QCOMPARE(b->size(), QSize(25, 25));
         QVERIFY(b->isFlat());
+        // A picture button says what it does; Space never presses it again.
+        QCOMPARE(b->toolTip(), QString::fromUtf8(tip));
+        QCOMPARE(b->focusPolicy(), Qt::NoFocus);
     }
     // The picture area is the cell minus the 30-pixel strip, and the view fills it.
     QCOMPARE(pictureArea().size(), QSize(506, 311));

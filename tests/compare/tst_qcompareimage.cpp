@@ -82,6 +82,7 @@ private slots:
     void modeOne_data();
     void modeOne();
     void otherModesDoNothing();
+    void escapeAsksToGoBack();
     void browse_data();
     void browse();
 
@@ -133,15 +134,30 @@ void TestQCompareImage::cleanup()
 void TestQCompareImage::form()
 {
     QCOMPARE(m_window->windowTitle(), QString("同屏对比"));
-    for (const char* name : {"pushButton1Cell", "pushButton2Cell", "pushButton3Cell",
-                             "pushButton4Cell", "pushButton16Cell"}) {
+    const struct
+    {
+        const char* name;
+        const char* tip;
+    } counts[] = {
+        {"pushButton1Cell", "单画面"},        {"pushButton2Cell", "两画面对比"},
+        {"pushButton3Cell", "三画面对比"},    {"pushButton4Cell", "四画面对比"},
+        {"pushButton16Cell", "十六画面对比"},
+    };
+    for (const auto& [name, tip] : counts) {
         QPushButton* b = button(name);
         QVERIFY2(b && !b->icon().isNull(), name);
         QVERIFY(b->text().isEmpty());
         QCOMPARE(b->size(), QSize(25, 25));
         QCOMPARE(b->iconSize(), QSize(25, 25));
         QVERIFY(b->isFlat());
+        QCOMPARE(b->toolTip(), QString::fromUtf8(tip));
     }
+    QCOMPARE(button("pushButtonBrowser")->toolTip(), QString("选择文件夹"));
+    QCOMPARE(button("pushButtonOpen")->toolTip(), QString("打开文件夹"));
+    // Space never presses a button again; the folder field still takes typing.
+    for (QPushButton* b : strip()->findChildren<QPushButton*>())
+        QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+    QVERIFY(m_window->findChild<QLineEdit*>("lineEditPath")->focusPolicy() != Qt::NoFocus);
     QCOMPARE(m_window->findChild<QLabel*>("label")->text(), QString("文件路径:"));
     QCOMPARE(button("pushButtonBrowser")->text(), QString("..."));
     QCOMPARE(button("pushButtonOpen")->text(), QString("打开"));
@@ -417,6 +433,16 @@ void TestQCompareImage::otherModesDoNothing()
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_window->cells(), cells);
     QCOMPARE(m_photos, 0);
+}
+
+void TestQCompareImage::escapeAsksToGoBack()
+{
+    QSignalSpy back(m_window.get(), &QCompareImage::escapePressed);
+    QTest::keyClick(m_window.get(), Qt::Key_Space);
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(back.size(), 0);
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QCOMPARE(back.size(), 1);
 }
 
 void TestQCompareImage::browse_data()

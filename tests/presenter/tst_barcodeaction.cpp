@@ -9,6 +9,8 @@ class TestBarcodeAction : public QObject
 private slots:
     void action_data();
     void action();
+    void unopenedAddress_data();
+    void unopenedAddress();
 };
 
 void TestBarcodeAction::action_data()
@@ -61,6 +63,37 @@ void TestBarcodeAction::action()
     } else {
         QCOMPARE(action.text, result);
     }
+}
+
+void TestBarcodeAction::unopenedAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("size");
+    QTest::newRow("short: largest") << "https://www.example.com/lesson/12"
+                                    << "https://www.example.com/lesson/12" << 44;
+    // Read as markup, so a query's & must come out as itself.
+    QTest::newRow("query") << "http://x.cn/a?b=1&c=2"
+                           << "http://x.cn/a?b=1&amp;c=2" << 44;
+    QTest::newRow("long: smaller, on one line") << "https://example.org/" + QString(80, 'a')
+                                                << "https://example.org/" + QString(80, 'a') << 28;
+    QTest::newRow("very long: not below 20") << "https://example.org/" + QString(300, 'a')
+                                             << "https://example.org/" + QString(300, 'a') << 20;
+}
+
+void TestBarcodeAction::unopenedAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QFETCH(int, size);
+    const QString text = unopenedAddressText(barcodeAction(address).url);
+    QVERIFY2(text.contains(QStringLiteral("无法打开这个网址，请在浏览器中输入：")),
+             qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("font-size:%1px; font-weight:bold; white-space:pre\">%2</p>")
+                          .arg(size)
+                          .arg(shown)),
+        qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestBarcodeAction)

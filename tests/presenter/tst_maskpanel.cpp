@@ -67,7 +67,7 @@ void TestMaskPanel::topLevelForm()
 {
     QMaskPanel mask;
     QCOMPARE(mask.objectName(), QString("QMaskPanel"));
-    QCOMPARE(mask.windowTitle(), QString("QMaskPanel"));
+    QCOMPARE(mask.windowTitle(), QString("锁屏"));
     QCOMPARE(mask.size(), QSize(400, 300));
     QVERIFY(mask.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(mask.windowFlags() & Qt::WindowStaysOnTopHint);

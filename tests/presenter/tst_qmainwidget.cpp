@@ -9,6 +9,7 @@
 #include "resources/divazuresources.h"
 #include "tests/common/modalanswerer.h"
 #include "views/qbottomlayer.h"
+#include "tests/common/savednoticeprobe.h"
 #include "views/qimageitem.h"
 #include "views/qtoplayer.h"
 #include "views/qvideoview.h"
@@ -68,6 +69,7 @@ private slots:
     void photosOfTheSameSecond_data();
     void photosOfTheSameSecond();
     void pdfPhotoEnlargedAndTurned();
+    void photoSaysWhereItWent();
     void subCameraAndSwap();
     void spotlightCoversTheLiveArea_data();
     void spotlightCoversTheLiveArea();
@@ -217,6 +219,9 @@ void TestQMainWidget::toolbar()
     QCOMPARE(resolutionBox()->pos(), g.combo);
     for (const char* hidden : {"pushButtonSubCam", "pushButtonSwitch", "pushButtonOpenFolder"})
         QVERIFY2(!button(hidden)->isVisible(), hidden);
+    // No button or box keeps the keyboard: Space must not press one again.
+    for (QWidget* tool : panel->findChildren<QWidget*>())
+        QVERIFY2(tool->focusPolicy() == Qt::NoFocus, qPrintable(tool->objectName()));
     // The live view always fills the live area.
     QWidget* area = m_presenter->findChild<QWidget*>("widget");
     QCOMPARE(m_presenter->videoView()->size(), area->size());
@@ -374,6 +379,18 @@ void TestQMainWidget::photoFailureIsShown()
     QVERIFY(catcher.seen);
     QCOMPARE(catcher.title, QString("提示"));
     QVERIFY2(catcher.text.contains(dataDirectory()), qPrintable(catcher.text));
+    QCOMPARE(savedNoticeFile(), QString());
+}
+
+void TestQMainWidget::photoSaysWhereItWent()
+{
+    // The photo of every window that asks the presenter for one.
+    QVERIFY(QDir().mkpath(dataDirectory()));
+    const QString path = m_presenter->takePhoto();
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(savedNoticeFile(), path);
+    hideSavedNotices();
+    QVERIFY(QDir(dataDirectory()).removeRecursively());
 }
 
 void TestQMainWidget::photosOfTheSameSecond_data()

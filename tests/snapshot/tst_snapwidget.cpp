@@ -113,7 +113,7 @@ void TestSnapWidget::cleanup()
 void TestSnapWidget::form()
 {
     QCOMPARE(m_snap->objectName(), QString("QSnapWidget"));
-    QCOMPARE(m_snap->windowTitle(), QString("QSnapWidget"));
+    QCOMPARE(m_snap->windowTitle(), QString("抓图"));
     QCOMPARE(m_snap->size(), QSize(400, 300));
     QVERIFY(m_snap->windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(m_snap->windowFlags() & Qt::WindowStaysOnTopHint);

@@ -77,7 +77,7 @@ AVPixelFormat avFormat(std::uint32_t pixelFormat)
 
 // Larger than any camera's picture: a damaged header cannot make the decoder
 // ask for gigabytes.
-constexpr qint64 MaxJpegPixels = qint64(16384) * 8192;
+constexpr qint64 MaxJpegPixels = qint64(8192) * 8192;
 
 // Into *out at the size the JPEG declares. Plain C control flow only between
 // setjmp and the end: longjmp must not skip a destructor (*out belongs to the

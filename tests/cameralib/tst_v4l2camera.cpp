@@ -9,6 +9,7 @@
 #include "cameralib/cameralib.h"
 #include "cameralib/camerasession.h"
 #include "cameralib/v4l2camera.h"
+#include "cameralib/v4l2framedecoder.h"
 
 #include "cameratestsupport.h"
 #include "fakeuvccamera.h"
@@ -117,6 +118,8 @@ private slots:
     void whatTheDriverGranted();
     void zeroStride();
     void failedSetUpFreesTheCamera();
+    void shortRawFramesAreDropped_data();
+    void shortRawFramesAreDropped();
 };
 
 void TestV4l2Camera::discoveryKeepsCaptureNodesInPortOrder()
@@ -799,6 +802,32 @@ void TestV4l2Camera::failedSetUpFreesTheCamera()
     other->stopStream();
     // And so may the first again.
     QVERIFY2(camera->startStream(Vga, &error), qPrintable(error));
+}
+
+void TestV4l2Camera::shortRawFramesAreDropped_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("bytesPerLine");
+    QTest::addColumn<int>("needed");
+    // 8x4 frames.
+    QTest::newRow("YUYV") << "YUYV" << 16 << 64;
+    QTest::newRow("YUYV, padded lines") << "YUYV" << 20 << 76;
+    QTest::newRow("NV12") << "NV12" << 8 << 48;
+    QTest::newRow("GREY") << "GREY" << 8 << 32;
+}
+
+void TestV4l2Camera::shortRawFramesAreDropped()
+{
+    QFETCH(QString, format);
+    QFETCH(int, bytesPerLine);
+    QFETCH(int, needed);
+    const QByteArray f = format.toLatin1();
+    const std::uint32_t fourcc = v4l2_fourcc(f[0], f[1], f[2], f[3]);
+    const std::vector<unsigned char> buffer(std::size_t(needed), 128);
+    V4l2FrameDecoder decoder;
+    QVERIFY(decoder.decode(fourcc, buffer.data(), buffer.size() - 1, 8, 4, bytesPerLine).isNull());
+    QCOMPARE(decoder.decode(fourcc, buffer.data(), buffer.size(), 8, 4, bytesPerLine).size(),
+             QSize(8, 4));
 }
 
 QTEST_GUILESS_MAIN(TestV4l2Camera)

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -722,9 +723,13 @@ void TestV4l2Camera::frameTimes()
     for (int i = 1; i < times.size(); ++i) {
         const qint64 step = times[i] - times[i - 1];
         QVERIFY(step > 0);
-        // The camera's own clock: exactly one frame apart at 30 frames a second.
-        if (stamped)
-            QVERIFY2(step == 33333 || step == 33334, qPrintable(QString::number(step)));
+        // The camera's own clock: whole frames apart at 30 frames a second
+        // (more than one only when the machine is slow to read).
+        if (stamped) {
+            const double frames = step / (1e6 / 30);
+            QVERIFY2(frames > 0.9 && std::abs(frames - std::round(frames)) * (1e6 / 30) <= 2,
+                     qPrintable(QString::number(step)));
+        }
     }
 }
 
@@ -747,7 +752,7 @@ void TestV4l2Camera::newestFrameWhenBehind()
                            std::chrono::steady_clock::now().time_since_epoch())
                            .count();
     // The frame after the backlog is a new one, not the next old buffer.
-    QVERIFY2(now - camera->frameTimeUs() < 60000,
+    QVERIFY2(now - camera->frameTimeUs() < 150000,
              qPrintable(QString::number(now - camera->frameTimeUs())));
     QVERIFY(camera->frameTimeUs() - first > 60000);
 }

@@ -500,12 +500,7 @@ bool V4l2Camera::setUp(int resolution, QString* error)
         m_buffers.push_back({p, b.length});
     }
     for (std::uint32_t i = 0; i < m_buffers.size(); ++i) {
-        v4l2_buffer b{};
-        b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        b.memory = V4L2_MEMORY_MMAP;
-        b.index = i;
-        if (m_io->ioctl(m_fd, VIDIOC_QBUF, &b) != 0) {
-            const int e = errno;
+        if (const int e = queue(i)) {
             failed(e);
             return fail(QStringLiteral("cannot queue the buffers of %1: %2")
                             .arg(devicePath(), errorText(e)));
@@ -560,6 +555,15 @@ void V4l2Camera::stopStream()
     }
 }
 
+int V4l2Camera::queue(std::uint32_t index)
+{
+    v4l2_buffer b{};
+    b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    b.memory = V4L2_MEMORY_MMAP;
+    b.index = index;
+    return m_io->ioctl(m_fd, VIDIOC_QBUF, &b) == 0 ? 0 : errno;
+}
+
 int V4l2Camera::dequeue(v4l2_buffer* b, int held)
 {
     *b = {};
@@ -573,15 +577,9 @@ int V4l2Camera::dequeue(v4l2_buffer* b, int held)
         // need not say which: each lost one would be a buffer fewer until no
         // frame comes at all. Every buffer but the one held goes back; the
         // ones still queued are refused, which is harmless.
-        for (std::uint32_t i = 0; i < m_buffers.size(); ++i) {
-            if (int(i) == held)
-                continue;
-            v4l2_buffer q{};
-            q.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-            q.memory = V4L2_MEMORY_MMAP;
-            q.index = i;
-            m_io->ioctl(m_fd, VIDIOC_QBUF, &q);
-        }
+        for (std::uint32_t i = 0; i < m_buffers.size(); ++i)
+            if (int(i) != held)
+                queue(i);
     }
     return e;
 }
@@ -623,12 +621,8 @@ bool V4l2Camera::restartStream()
         return false;
     }
     for (std::uint32_t i = 0; i < m_buffers.size(); ++i) {
-        v4l2_buffer b{};
-        b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        b.memory = V4L2_MEMORY_MMAP;
-        b.index = i;
-        if (m_io->ioctl(m_fd, VIDIOC_QBUF, &b) != 0) {
-            failed(errno);
+        if (const int e = queue(i)) {
+            failed(e);
             return false;
         }
     }

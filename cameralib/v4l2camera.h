@@ -78,6 +78,8 @@ private:
     // Stream off and buffers freed; the device stays open.
     void halt();
     void releaseBuffers();
+    // QBUF of buffer index; 0 or the error.
+    int queue(std::uint32_t index);
     // DQBUF; 0 or the error. held: the index of a buffer taken already.
     int dequeue(struct v4l2_buffer* b, int held = -1);
     bool usable(const struct v4l2_buffer& b) const;

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <linux/videodev2.h>
 
@@ -74,6 +75,9 @@ AVPixelFormat avFormat(std::uint32_t pixelFormat)
         return AV_PIX_FMT_NONE;
     }
 }
+
+// Bytes behind a converted frame that swscale may write into.
+constexpr std::size_t SwsSlack = 256;
 
 // Larger than any camera's picture: a damaged header cannot make the decoder
 // ask for gigabytes.
@@ -187,9 +191,16 @@ QImage V4l2FrameDecoder::decode(std::uint32_t pixelFormat, const unsigned char* 
     const Swscale* sws = swscale();
     if (!sws)
         return QImage();
-    QImage out(width, height, QImage::Format_BGR888);
-    if (out.isNull())
-        return out;
+    // swscale's vector code writes whole blocks of pixels, past the end of a
+    // row whose width is not a multiple of the block: the last row needs
+    // room behind it.
+    const qsizetype stride = (qsizetype(width) * 3 + 31) & ~qsizetype(31);
+    auto* memory = static_cast<uchar*>(std::malloc(std::size_t(stride) * height + SwsSlack));
+    if (!memory)
+        return QImage();
+    QImage out(
+        memory, width, height, stride, QImage::Format_BGR888, [](void* block) { std::free(block); },
+        memory);
     m_sws = sws->getCachedContext(m_sws, width, height, format, width, height, AV_PIX_FMT_BGR24,
                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_sws)

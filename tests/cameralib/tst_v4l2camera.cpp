@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -116,6 +117,7 @@ private slots:
     void frameTimes_data();
     void frameTimes();
     void newestFrameWhenBehind();
+    void sessionTakesTheCameraClock();
     void whatTheDriverGranted();
     void zeroStride();
     void failedSetUpFreesTheCamera();
@@ -755,6 +757,43 @@ void TestV4l2Camera::newestFrameWhenBehind()
     QVERIFY2(now - camera->frameTimeUs() < 150000,
              qPrintable(QString::number(now - camera->frameTimeUs())));
     QVERIFY(camera->frameTimeUs() - first > 60000);
+}
+
+void TestV4l2Camera::sessionTakesTheCameraClock()
+{
+    qunsetenv("DIVAZU_VIRTUAL_CAMERAS");
+    auto fake = oneCamera();
+    CameraDeviceFactory::setV4l2Io(fake);
+    QVERIFY(fnInit());
+    int index = 0;
+    while (index < fnGetCameraCount() && fnGetResCount(index) == 0)
+        ++index;
+    QVERIFY(index < fnGetCameraCount());
+    fnSetDefaultResolution(index, Vga);
+    QVERIFY2(fnOpenCamera(index, nullptr), qPrintable(fnLastError()));
+    CameraSession* session = cameraSession(index);
+    std::mutex mutex;
+    QList<qint64> times;
+    const int id = session->addFrameObserver([&](const QImage&, qint64 captureTimeUs) {
+        std::lock_guard<std::mutex> lock(mutex);
+        times << captureTimeUs;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return times.size() >= 5;
+        }(),
+        3000);
+    session->removeFrameObserver(id);
+    fnCloseCamera(index);
+    fnUninit();
+    CameraDeviceFactory::setV4l2Io(nullptr);
+    // The buffers' time stamps: whole frames apart, not the jitter of reading.
+    for (int i = 1; i < times.size(); ++i) {
+        const double frames = (times[i] - times[i - 1]) / (1e6 / 30);
+        QVERIFY2(frames > 0.9 && std::abs(frames - std::round(frames)) * (1e6 / 30) <= 2,
+                 qPrintable(QString::number(times[i] - times[i - 1])));
+    }
 }
 
 void TestV4l2Camera::whatTheDriverGranted()

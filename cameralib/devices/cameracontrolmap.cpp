@@ -73,6 +73,22 @@ int CameraControlMap::automaticValue(quint32 autoId, bool on)
     return on ? 1 : 0;
 }
 
+int CameraControlMap::automaticValue(const CameraControlInfo& autoControl, bool on)
+{
+    if (autoControl.id != V4L2_CID_EXPOSURE_AUTO || autoControl.menu.isEmpty())
+        return automaticValue(autoControl.id, on);
+    // Cameras offer some of the four: fully automatic is best, aperture
+    // priority (automatic exposure time) next; manual, else shutter priority
+    // (exposure time by hand).
+    const int preferred[2][2] = {{V4L2_EXPOSURE_MANUAL, V4L2_EXPOSURE_SHUTTER_PRIORITY},
+                                 {V4L2_EXPOSURE_AUTO, V4L2_EXPOSURE_APERTURE_PRIORITY}};
+    for (int value : preferred[on ? 1 : 0])
+        for (const auto& entry : autoControl.menu)
+            if (entry.first == value)
+                return value;
+    return automaticValue(autoControl.id, on);
+}
+
 QString CameraControlMap::label(quint32 id)
 {
     switch (id) {
@@ -165,9 +181,24 @@ int CameraControlMap::clampToControl(const CameraControlInfo& c, long value)
     return int(std::min<long>(c.minimum + steps * c.step, c.maximum));
 }
 
+namespace {
+
+// The control that carries m's value on this device: the temperature, or
+// blue balance where there is none.
+std::optional<CameraControlInfo> valueControl(CameraDevice& device,
+                                              const CameraControlMap::Mapping& m)
+{
+    auto c = device.control(m.valueId);
+    if (!c && m.valueId == V4L2_CID_WHITE_BALANCE_TEMPERATURE)
+        c = device.control(V4L2_CID_BLUE_BALANCE);
+    return c;
+}
+
+} // namespace
+
 int CameraControlMap::query(CameraDevice& device, const Mapping& m, int sel)
 {
-    const auto c = device.control(m.valueId);
+    const auto c = valueControl(device, m);
     if (!c)
         return 0;
     switch (sel) {
@@ -188,25 +219,37 @@ int CameraControlMap::query(CameraDevice& device, const Mapping& m, int sel)
 
 bool CameraControlMap::set(CameraDevice& device, const Mapping& m, long value, bool automatic)
 {
-    const auto c = device.control(m.valueId);
+    const auto c = valueControl(device, m);
     const auto a = m.autoId ? device.control(m.autoId) : std::nullopt;
     // Asking a manual-only camera for automatic focus must not move its lens
     // to the value that came along; zoom has no automatic mode to ask for.
     if (automatic && m.autoId)
-        return a && device.setControl(m.autoId, automaticValue(m.autoId, true));
+        return a && device.setControl(m.autoId, automaticValue(*a, true));
     if (!c)
         return false;
     // A manual value only holds once the automatic mode is off.
     if (a && isAutomatic(m.autoId, a->value) &&
-        !device.setControl(m.autoId, automaticValue(m.autoId, false)))
+        !device.setControl(m.autoId, automaticValue(*a, false)))
         return false;
-    return device.setControl(m.valueId, clampToControl(*c, value));
+    const int set = clampToControl(*c, value);
+    if (c->id == V4L2_CID_BLUE_BALANCE) {
+        if (const auto red = device.control(V4L2_CID_RED_BALANCE)) {
+            // The same place in red's range, counted from the other end.
+            const double at = c->maximum > c->minimum
+                                  ? double(set - c->minimum) / (c->maximum - c->minimum)
+                                  : 0.5;
+            const long redValue = red->maximum - qRound64(at * (red->maximum - red->minimum));
+            if (!device.setControl(red->id, clampToControl(*red, redValue)))
+                return false;
+        }
+    }
+    return device.setControl(c->id, set);
 }
 
 bool CameraControlMap::read(CameraDevice& device, const Mapping& m, long* min, long* max,
                             long* current, bool* automatic)
 {
-    const auto c = device.control(m.valueId);
+    const auto c = valueControl(device, m);
     if (!c)
         return false;
     const auto a = m.autoId ? device.control(m.autoId) : std::nullopt;

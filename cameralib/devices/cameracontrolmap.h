@@ -26,11 +26,17 @@ public:
     // Whether an automatic switch's value means "automatic" (exposure is a menu).
     static bool isAutomatic(quint32 autoId, int value);
     static int automaticValue(quint32 autoId, bool on);
+    // The same for the switch as the camera reports it: an exposure menu
+    // gives the automatic and manual entries the camera offers.
+    static int automaticValue(const CameraControlInfo& autoControl, bool on);
     // Chinese label of a common control, empty for the others.
     static QString label(quint32 id);
     // Chinese label of a menu entry of a common control, empty for the others.
     static QString menuLabel(quint32 id, int value);
 
+    // White balance goes to the blue and red balance controls on cameras
+    // without a colour temperature control: the value is blue's, and red
+    // moves the other way across its own range.
     // sel: 1 min, 2 max, 3 step, 4 default, 5 current; 0 when absent.
     static int query(CameraDevice& device, const Mapping& m, int sel);
     // Sets the automatic mode, and the value when not automatic (clamped to

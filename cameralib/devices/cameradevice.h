@@ -53,6 +53,9 @@ enum class FrameReadResult
     NoFrame,
     // The device is gone (unplugged); no frame will come again.
     DeviceGone,
+    // No frame for a while (a camera whose stream stopped after a USB
+    // transfer error): the device has restarted its stream, or is trying to.
+    Stalled,
 };
 
 // One camera, real or virtual. Threads: startStream/stopStream on the GUI
@@ -84,6 +87,10 @@ public:
         Q_UNUSED(frame);
         return nullptr;
     }
+    // When the frame readFrame has just returned was taken (steady clock,
+    // microseconds), as the device tells it; 0 when it cannot, and the
+    // caller takes the time of reading. Capture thread.
+    virtual qint64 frameTimeUs() const { return 0; }
     // True once the device was found unplugged.
     virtual bool isGone() const = 0;
 

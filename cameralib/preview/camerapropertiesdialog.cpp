@@ -167,7 +167,10 @@ void CameraPropertiesDialog::addRow(const CameraControlInfo& c, const QList<Came
         row.automatic->setObjectName(objectNameFor("auto", c.id));
         m_grid->addWidget(row.automatic, line, 3);
         connect(row.automatic, &QCheckBox::toggled, this, [this, autoId](bool on) {
-            apply(autoId, CameraControlMap::automaticValue(autoId, on));
+            CameraDevice* dev = device();
+            const auto a = dev ? dev->control(autoId) : std::nullopt;
+            apply(autoId, a ? CameraControlMap::automaticValue(*a, on)
+                            : CameraControlMap::automaticValue(autoId, on));
         });
     }
     m_rows.insert(c.id, row);

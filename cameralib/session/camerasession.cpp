@@ -20,6 +20,11 @@ bool CameraSession::isOpen() const
     return m_d->isStreaming();
 }
 
+bool CameraSession::isStalled() const
+{
+    return m_d->isStreaming() && m_d->isStalled();
+}
+
 QImage CameraSession::latestFrame() const
 {
     return m_d->latestFrame();

@@ -52,6 +52,10 @@ public:
     int index() const;
     // True while the camera streams (opened and not unplugged).
     bool isOpen() const;
+    // Thread-safe. True while an open camera gives no frames and its stream
+    // is being restarted (a camera stalled after a USB error); false again
+    // with the next frame.
+    bool isStalled() const;
 
     // Thread-safe. The newest camera frame, top-down Format_BGR888, before
     // mirror, black-and-white and every other part of the picture state: a

@@ -188,6 +188,7 @@ void CameraSessionPrivate::startThread()
     m_stop = false;
     m_streaming = true;
     m_stopReported = false;
+    m_stalled = false;
     m_thread = std::thread([this] { captureLoop(); });
 }
 
@@ -222,9 +223,19 @@ void CameraSessionPrivate::captureLoop()
             wakeGuiThread();
             break;
         }
+        if (r == FrameReadResult::Stalled) {
+            if (!m_stalled.exchange(true))
+                qCWarning(lcSession)
+                    << "camera" << m_index << "gives no frames; its stream is being restarted";
+            continue;
+        }
         if (r != FrameReadResult::Frame)
             continue;
-        const qint64 now = steadyMicroseconds();
+        if (m_stalled.exchange(false))
+            qCInfo(lcSession) << "camera" << m_index << "gives frames again";
+        // The device's own time of the frame where it has one.
+        const qint64 deviceTime = device->frameTimeUs();
+        const qint64 now = deviceTime > 0 ? deviceTime : steadyMicroseconds();
         {
             std::lock_guard<std::mutex> lock(m_frameMutex);
             m_latest = frame;

@@ -47,6 +47,7 @@ public:
     bool open(QWidget* window, QString* error);
     void close();
     bool isStreaming() const { return m_streaming; }
+    bool isStalled() const { return m_stalled; }
     void setDefaultResolution(int n) { m_defaultResolution = n; }
     bool setResolution(int n, QString* error);
     int currentResolution() const { return m_resolution; }
@@ -120,6 +121,8 @@ private:
     std::atomic<std::thread::id> m_captureThreadId{};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_streaming{false};
+    // Set while the device restarts a stream that stopped giving frames.
+    std::atomic<bool> m_stalled{false};
     // Set once the stream-stopped observers ran for the current stream.
     std::atomic<bool> m_stopReported{true};
 

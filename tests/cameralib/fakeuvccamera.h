@@ -4,7 +4,8 @@
 // what the kernel's uvcvideo driver answers for a typical USB camera (a
 // capture node and a metadata node, Motion-JPEG and YUYV with their sizes and
 // frame rates, the usual controls with automatic modes, mmap streaming), and
-// what it answers once the camera is pulled out (ENODEV, POLLERR).
+// what it answers once the camera is pulled out (ENODEV, POLLERR). Faults
+// that real cameras show are switched on one by one through Camera::faults.
 
 #include "cameralib/devices/v4l2/v4l2io.h"
 
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +52,44 @@ public:
         std::uint32_t autoId = 0; // inactive while this control is automatic
         std::vector<std::pair<std::uint32_t, const char*>> menu = {};
     };
+    // What cheap or worn cameras do; each off by default. Counts are used up
+    // frame by frame (or call by call); -1 means until the device is reopened.
+    struct Faults
+    {
+        // Motion-JPEG frames that lose their second half (a lost USB packet).
+        int cutJpegFrames = 0;
+        // Motion-JPEG frames with a stray marker in their entropy data.
+        int corruptJpegFrames = 0;
+        // Motion-JPEG frames with zero bytes before their end marker (harmless).
+        int paddedJpegFrames = 0;
+        // Motion-JPEG frames at this size whatever the stream was set to.
+        std::uint32_t jpegWidth = 0, jpegHeight = 0;
+        // The stream stops after a USB transfer error: no frame, no error.
+        // A stream restart (STREAMOFF, STREAMON) cures it unless
+        // stallNeedsReopen; closing the device cures it always.
+        bool stalled = false;
+        bool stallNeedsReopen = false;
+        // Controls whose QUERYCTRL and G_CTRL fail with EIO (a stalled USB
+        // control request): id -> failures left.
+        std::map<std::uint32_t, int> failingControls = {};
+        // Frames dequeued with bytesused 0 and nothing new in the buffer.
+        int emptyFrames = 0;
+        // DQBUF fails with EIO after taking a buffer off the queue ...
+        int eioWithBuffer = 0;
+        // ... or without one.
+        int eioWithoutBuffer = 0;
+        // Every format flagged as one libv4l converts to.
+        bool emulatedOnly = false;
+        // S_FMT grants this size instead of the one asked for.
+        std::uint32_t grantedWidth = 0, grantedHeight = 0;
+        // S_FMT answers bytesperline 0 for raw formats.
+        bool zeroStride = false;
+        // REQBUFS for buffers fails with ENOMEM.
+        bool noMemory = false;
+        // Buffer time stamps: monotonic from the start of exposure (as
+        // uvcvideo), or none (0, clock unknown).
+        bool timestamps = true;
+    };
     struct Camera
     {
         std::string byId;
@@ -63,6 +103,7 @@ public:
         bool gone = false;
         bool streaming = false;
         bool busyElsewhere = false;
+        Faults faults = {};
     };
 
     // The usual USB document camera: Motion-JPEG up to 3264x2448, YUYV up to
@@ -131,6 +172,14 @@ public:
         return c;
     }
 
+    // A camera that streams NV12 only.
+    static Camera nv12Camera(const std::string& serial, int port, int nodeNumber)
+    {
+        Camera c = documentCamera(serial, port, nodeNumber);
+        c.formats = {{V4L2_PIX_FMT_NV12, "Y/CbCr 4:2:0", {{640, 480, {30}}}}};
+        return c;
+    }
+
     // The picture every frame shows: white, a red square in the top-left
     // quarter, a blue one in the bottom-right quarter.
     static QImage testPicture(int w, int h)
@@ -161,6 +210,32 @@ public:
         m_cameras[i].gone = false;
         if (newNode >= 0)
             m_cameras[i].nodeNumber = newNode;
+    }
+    // Changes camera i (its faults, controls...) under the fake's lock.
+    template <class F> void change(std::size_t i, F f)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        f(m_cameras[i]);
+    }
+    // Frames camera i has put into buffers since it was made.
+    int framesFilled(std::size_t i) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_filled.find(i);
+        return it == m_filled.end() ? 0 : it->second;
+    }
+    // STREAMON calls and opens of camera i.
+    int streamStarts(std::size_t i) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_streamStarts.find(i);
+        return it == m_streamStarts.end() ? 0 : it->second;
+    }
+    int opens(std::size_t i) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_opens.find(i);
+        return it == m_opens.end() ? 0 : it->second;
     }
     void setBusyElsewhere(std::size_t i, bool busy)
     {
@@ -237,6 +312,8 @@ public:
                         return fail(ENOENT);
                     const int fd = m_nextFd++;
                     m_open[fd] = {i, index};
+                    if (index == 0)
+                        ++m_opens[i];
                     return fd;
                 }
             }
@@ -250,9 +327,16 @@ public:
         auto it = m_open.find(fd);
         if (it == m_open.end())
             return fail(EBADF);
+        Camera& c = m_cameras[it->second.camera];
         if (m_streamOwner.count(it->second.camera) && m_streamOwner[it->second.camera] == fd) {
             m_streamOwner.erase(it->second.camera);
-            m_cameras[it->second.camera].streaming = false;
+            c.streaming = false;
+        }
+        if (it->second.index == 0) {
+            c.faults.stalled = false;
+            c.faults.stallNeedsReopen = false;
+            if (c.faults.eioWithoutBuffer < 0)
+                c.faults.eioWithoutBuffer = 0;
         }
         m_open.erase(it);
         return 0;
@@ -307,7 +391,9 @@ public:
                     *revents = POLLERR;
                     return 1;
                 }
-                if (Clock::now() >= m_nextFrame[it->second.camera]) {
+                advance(it->second.camera);
+                if (!m_ready[it->second.camera].empty() ||
+                    m_cameras[it->second.camera].faults.eioWithoutBuffer != 0) {
                     *revents = POLLIN;
                     return 1;
                 }
@@ -350,6 +436,8 @@ public:
             const Format& fmt = c.formats[f->index];
             f->pixelformat = fmt.fourcc;
             f->flags = fmt.fourcc == V4L2_PIX_FMT_MJPEG ? V4L2_FMT_FLAG_COMPRESSED : 0;
+            if (c.faults.emulatedOnly)
+                f->flags |= V4L2_FMT_FLAG_EMULATED;
             std::strncpy(reinterpret_cast<char*>(f->description), fmt.description,
                          sizeof f->description - 1);
             return 0;
@@ -379,8 +467,12 @@ public:
             if (metadata || f->type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
                 return fail(EINVAL);
             if (request == VIDIOC_S_FMT) {
-                if (c.busyElsewhere || c.streaming)
+                // uvcvideo: the first handle to set a format owns the stream
+                // until it frees its buffers or closes.
+                if (c.busyElsewhere || c.streaming ||
+                    (m_streamOwner.count(ci) && m_streamOwner[ci] != fd))
                     return fail(EBUSY);
+                m_streamOwner[ci] = fd;
                 const Format* fmt = findFormat(c, f->fmt.pix.pixelformat);
                 if (!fmt)
                     fmt = &c.formats.front();
@@ -389,12 +481,17 @@ public:
                     size = &fmt->sizes.front();
                 v4l2_pix_format& pix = m_format[ci];
                 pix = {};
-                pix.width = size->w;
-                pix.height = size->h;
+                pix.width = c.faults.grantedWidth ? c.faults.grantedWidth : size->w;
+                pix.height = c.faults.grantedHeight ? c.faults.grantedHeight : size->h;
                 pix.pixelformat = fmt->fourcc;
                 pix.field = V4L2_FIELD_NONE;
-                pix.bytesperline = fmt->fourcc == V4L2_PIX_FMT_YUYV ? size->w * 2 : 0;
-                pix.sizeimage = size->w * size->h * 2;
+                pix.bytesperline = fmt->fourcc == V4L2_PIX_FMT_YUYV   ? pix.width * 2
+                                   : fmt->fourcc == V4L2_PIX_FMT_NV12 ? pix.width
+                                                                      : 0;
+                if (c.faults.zeroStride)
+                    pix.bytesperline = 0;
+                pix.sizeimage = fmt->fourcc == V4L2_PIX_FMT_NV12 ? pix.width * pix.height * 3 / 2
+                                                                 : pix.width * pix.height * 2;
                 m_lastFormat[ci] = pix;
                 m_interval[ci] = {1, size->fps.front()};
             }
@@ -413,14 +510,19 @@ public:
                 return fail(EINVAL);
             if (c.streaming)
                 return fail(EBUSY);
+            if (r->count && c.faults.noMemory)
+                return fail(ENOMEM);
             auto& buffers = m_buffers[ci];
             buffers.clear();
+            m_ready[ci].clear();
             r->count = std::min<std::uint32_t>(r->count, 4);
             for (std::uint32_t i = 0; i < r->count; ++i)
                 buffers.push_back(
                     {std::make_shared<std::vector<unsigned char>>(m_format[ci].sizeimage), false});
             if (r->count)
                 m_streamOwner[ci] = fd;
+            else if (m_streamOwner.count(ci) && m_streamOwner[ci] == fd)
+                m_streamOwner.erase(ci);
             return 0;
         }
         case VIDIOC_QUERYBUF: {
@@ -435,8 +537,11 @@ public:
         case VIDIOC_QBUF: {
             auto* b = static_cast<v4l2_buffer*>(arg);
             auto& buffers = m_buffers[ci];
-            if (b->index >= buffers.size())
+            if (b->index >= buffers.size() || buffers[b->index].queued)
                 return fail(EINVAL);
+            for (const Ready& r : m_ready[ci])
+                if (r.index == b->index)
+                    return fail(EINVAL);
             buffers[b->index].queued = true;
             return 0;
         }
@@ -444,31 +549,50 @@ public:
             auto* b = static_cast<v4l2_buffer*>(arg);
             if (!c.streaming)
                 return fail(EINVAL);
-            if (Clock::now() < m_nextFrame[ci])
-                return fail(EAGAIN);
-            auto& buffers = m_buffers[ci];
-            for (std::uint32_t i = 0; i < buffers.size(); ++i) {
-                if (!buffers[i].queued)
-                    continue;
-                buffers[i].queued = false;
-                b->index = i;
-                b->bytesused = fill(ci, *buffers[i].data);
-                b->flags = V4L2_BUF_FLAG_MAPPED | V4L2_BUF_FLAG_DONE;
-                const v4l2_fract iv = m_interval[ci];
-                m_nextFrame[ci] = Clock::now() + std::chrono::microseconds(
-                                                     1000000LL * iv.numerator / iv.denominator);
-                return 0;
+            if (c.faults.eioWithoutBuffer != 0) {
+                if (c.faults.eioWithoutBuffer > 0)
+                    --c.faults.eioWithoutBuffer;
+                return fail(EIO);
             }
-            return fail(EAGAIN);
+            advance(ci);
+            auto& ready = m_ready[ci];
+            if (ready.empty())
+                return fail(EAGAIN);
+            const Ready r = ready.front();
+            ready.pop_front();
+            b->index = r.index;
+            if (c.faults.eioWithBuffer > 0) {
+                // The buffer is off the queue, and the caller is not told.
+                --c.faults.eioWithBuffer;
+                b->flags = V4L2_BUF_FLAG_MAPPED;
+                return fail(EIO);
+            }
+            b->bytesused = r.bytesused;
+            b->sequence = r.sequence;
+            b->flags = V4L2_BUF_FLAG_MAPPED | V4L2_BUF_FLAG_DONE;
+            b->timestamp = {};
+            if (c.faults.timestamps) {
+                const auto us =
+                    std::chrono::duration_cast<std::chrono::microseconds>(r.time.time_since_epoch())
+                        .count();
+                b->timestamp.tv_sec = us / 1000000;
+                b->timestamp.tv_usec = us % 1000000;
+                b->flags |= V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC | V4L2_BUF_FLAG_TSTAMP_SRC_SOE;
+            }
+            return 0;
         }
         case VIDIOC_STREAMON:
             c.streaming = true;
+            ++m_streamStarts[ci];
+            if (!c.faults.stallNeedsReopen)
+                c.faults.stalled = false;
             m_nextFrame[ci] = Clock::now();
             return 0;
         case VIDIOC_STREAMOFF:
             c.streaming = false;
             for (auto& b : m_buffers[ci])
                 b.queued = false;
+            m_ready[ci].clear();
             return 0;
         case VIDIOC_QUERYCTRL: {
             auto* q = static_cast<v4l2_queryctrl*>(arg);
@@ -482,6 +606,8 @@ public:
             }
             if (!found || metadata)
                 return fail(EINVAL);
+            if (controlFails(c, found->id))
+                return fail(EIO);
             std::memset(q, 0, sizeof *q);
             q->id = found->id;
             q->type = found->type;
@@ -515,12 +641,19 @@ public:
                 if (ctl.id != v->id || ctl.type == V4L2_CTRL_TYPE_CTRL_CLASS)
                     continue;
                 if (request == VIDIOC_G_CTRL) {
+                    if (controlFails(c, ctl.id))
+                        return fail(EIO);
                     v->value = ctl.value;
                     return 0;
                 }
                 // uvcvideo refuses a manual value while its automatic mode runs.
                 if (inactive(c, ctl))
                     return fail(EACCES);
+                // ... and a menu entry the camera does not offer.
+                if (ctl.type == V4L2_CTRL_TYPE_MENU &&
+                    std::none_of(ctl.menu.begin(), ctl.menu.end(),
+                                 [v](const auto& e) { return std::int32_t(e.first) == v->value; }))
+                    return fail(EINVAL);
                 ctl.value = std::clamp(v->value, ctl.min, ctl.max);
                 return 0;
             }
@@ -545,6 +678,61 @@ private:
         std::shared_ptr<std::vector<unsigned char>> data;
         bool queued;
     };
+    // A filled buffer waiting to be dequeued.
+    struct Ready
+    {
+        std::uint32_t index;
+        std::uint32_t bytesused;
+        std::uint32_t sequence;
+        Clock::time_point time;
+    };
+
+    // Frames are due one interval apart from STREAMON. Each goes into the
+    // next empty queued buffer, oldest first; with none queued it is lost,
+    // as uvcvideo does.
+    void advance(std::size_t ci)
+    {
+        Camera& c = m_cameras[ci];
+        const Clock::time_point now = Clock::now();
+        const v4l2_fract iv = m_interval[ci];
+        const auto interval = std::chrono::microseconds(
+            iv.denominator ? 1000000LL * iv.numerator / iv.denominator : 33333);
+        Clock::time_point& next = m_nextFrame[ci];
+        if (!c.streaming)
+            return;
+        if (c.faults.stalled) {
+            next = now + interval;
+            return;
+        }
+        auto& buffers = m_buffers[ci];
+        while (next <= now) {
+            for (std::uint32_t i = 0; i < buffers.size(); ++i) {
+                if (!buffers[i].queued)
+                    continue;
+                buffers[i].queued = false;
+                std::uint32_t used = 0;
+                if (c.faults.emptyFrames > 0)
+                    --c.faults.emptyFrames;
+                else
+                    used = fill(ci, *buffers[i].data);
+                m_ready[ci].push_back({i, used, m_sequence[ci], next});
+                ++m_filled[ci];
+                break;
+            }
+            ++m_sequence[ci];
+            next += interval;
+        }
+    }
+
+    bool controlFails(Camera& c, std::uint32_t id)
+    {
+        auto it = c.faults.failingControls.find(id);
+        if (it == c.faults.failingControls.end() || it->second == 0)
+            return false;
+        if (it->second > 0)
+            --it->second;
+        return true;
+    }
 
     static int fail(int e)
     {
@@ -575,8 +763,11 @@ private:
             return false;
         for (const Control& a : c.controls)
             if (a.id == ctl.autoId)
-                return a.id == V4L2_CID_EXPOSURE_AUTO ? a.value != V4L2_EXPOSURE_MANUAL
-                                                      : a.value != 0;
+                // Shutter priority leaves the exposure time to the user.
+                return a.id == V4L2_CID_EXPOSURE_AUTO
+                           ? a.value == V4L2_EXPOSURE_AUTO ||
+                                 a.value == V4L2_EXPOSURE_APERTURE_PRIORITY
+                           : a.value != 0;
         return false;
     }
 
@@ -599,36 +790,79 @@ private:
         return jpeg;
     }
 
+    static void toYuv(QRgb p, int* y, int* u, int* v)
+    {
+        const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+        *y = ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16;
+        *u = ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128;
+        *v = ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
+    }
+
     std::uint32_t fill(std::size_t ci, std::vector<unsigned char>& buffer)
     {
         const v4l2_pix_format& pix = m_format[ci];
+        Faults& faults = m_cameras[ci].faults;
         if (pix.pixelformat == V4L2_PIX_FMT_MJPEG) {
-            QByteArray& jpeg = m_jpegCache[{pix.width, pix.height}];
-            if (jpeg.isEmpty()) {
-                QBuffer out(&jpeg);
+            const std::uint32_t w = faults.jpegWidth ? faults.jpegWidth : pix.width;
+            const std::uint32_t h = faults.jpegHeight ? faults.jpegHeight : pix.height;
+            QByteArray& cached = m_jpegCache[{w, h}];
+            if (cached.isEmpty()) {
+                QBuffer out(&cached);
                 out.open(QIODevice::WriteOnly);
-                testPicture(int(pix.width), int(pix.height)).save(&out, "JPEG", 90);
-                jpeg = stripHuffmanTables(jpeg);
+                testPicture(int(w), int(h)).save(&out, "JPEG", 90);
+                cached = stripHuffmanTables(cached);
+            }
+            QByteArray jpeg = cached;
+            if (faults.cutJpegFrames > 0) {
+                --faults.cutJpegFrames;
+                jpeg.truncate(jpeg.size() / 2);
+            } else if (faults.corruptJpegFrames > 0) {
+                --faults.corruptJpegFrames;
+                // A restart marker where none belongs, two thirds in.
+                const int at = jpeg.size() * 2 / 3;
+                jpeg[at] = char(0xFF);
+                jpeg[at + 1] = char(0xD3);
+            }
+            if (faults.paddedJpegFrames > 0) {
+                --faults.paddedJpegFrames;
+                jpeg.insert(jpeg.size() - 2, QByteArray(5, '\0'));
             }
             const std::size_t n = std::min<std::size_t>(std::size_t(jpeg.size()), buffer.size());
             std::memcpy(buffer.data(), jpeg.constData(), n);
             return std::uint32_t(n);
         }
-        // YUYV of the test picture.
         const QImage picture = testPicture(int(pix.width), int(pix.height));
+        if (pix.pixelformat == V4L2_PIX_FMT_NV12) {
+            const std::uint32_t stride = pix.width;
+            unsigned char* chroma = buffer.data() + stride * pix.height;
+            for (std::uint32_t y = 0; y < pix.height; ++y) {
+                const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(int(y)));
+                for (std::uint32_t x = 0; x < pix.width; ++x) {
+                    int yy, u, v;
+                    toYuv(row[x], &yy, &u, &v);
+                    buffer[y * stride + x] = uchar(yy);
+                    if (y % 2 == 0 && x % 2 == 0) {
+                        chroma[(y / 2) * stride + x] = uchar(u);
+                        chroma[(y / 2) * stride + x + 1] = uchar(v);
+                    }
+                }
+            }
+            return stride * pix.height * 3 / 2;
+        }
+        // YUYV of the test picture.
+        const std::uint32_t stride = pix.bytesperline ? pix.bytesperline : pix.width * 2;
         for (std::uint32_t y = 0; y < pix.height; ++y) {
             const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(int(y)));
-            unsigned char* out = buffer.data() + y * pix.bytesperline;
+            unsigned char* out = buffer.data() + y * stride;
             for (std::uint32_t x = 0; x < pix.width; x += 2) {
                 int yy[2];
                 int u = 0;
                 int v = 0;
                 for (int k = 0; k < 2; ++k) {
-                    const QRgb p = row[x + k];
-                    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
-                    yy[k] = ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16;
-                    u += ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128;
-                    v += ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
+                    int pu, pv;
+                    toYuv(row[x + k], &yy[k], &pu, &pv);
+                    u += pu;
+                    v += pv;
                 }
                 out[2 * x + 0] = uchar(yy[0]);
                 out[2 * x + 1] = uchar(u / 2);
@@ -636,7 +870,7 @@ private:
                 out[2 * x + 3] = uchar(v / 2);
             }
         }
-        return pix.bytesperline * pix.height;
+        return stride * pix.height;
     }
 
     mutable std::mutex m_mutex;
@@ -651,6 +885,11 @@ private:
     std::map<std::size_t, std::vector<Buf>> m_buffers;
     std::map<std::size_t, int> m_streamOwner;
     std::map<std::size_t, Clock::time_point> m_nextFrame;
+    std::map<std::size_t, std::deque<Ready>> m_ready;
+    std::map<std::size_t, std::uint32_t> m_sequence;
+    std::map<std::size_t, int> m_filled;
+    std::map<std::size_t, int> m_streamStarts;
+    std::map<std::size_t, int> m_opens;
     std::map<std::pair<std::uint32_t, std::uint32_t>, QByteArray> m_jpegCache;
     std::vector<std::shared_ptr<std::vector<unsigned char>>> m_keep;
 };

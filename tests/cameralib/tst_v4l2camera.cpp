@@ -1,18 +1,25 @@
 // The V4L2 device logic against a fake UVC camera: which nodes become
 // cameras and in which order, the resolution list and the format chosen for
-// each size, frames, the property mapping, and a camera pulled out while it
-// streams.
+// each size, frames, the property mapping, a camera pulled out while it
+// streams, and the faults real cameras show (damaged and empty frames,
+// stalls, odd sizes and strides, flaky controls, read errors).
 
 #include "cameralib/cameralib.h"
 #include "cameralib/devices/cameracontrolmap.h"
 #include "cameralib/devices/cameradevicefactory.h"
 #include "cameralib/devices/v4l2/v4l2camera.h"
+#include "cameralib/session/camerasession.h"
+#include "cameralib/devices/v4l2/v4l2framedecoder.h"
 
 #include "cameratestsupport.h"
 #include "fakeuvccamera.h"
 
 #include <QElapsedTimer>
 #include <QTest>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -28,6 +35,45 @@ std::unique_ptr<V4l2Camera> firstCamera(const std::shared_ptr<FakeUvcCamera>& fa
     auto cameras = V4l2Camera::discover(fake);
     return cameras.empty() ? nullptr : std::move(cameras.front());
 }
+
+std::shared_ptr<FakeUvcCamera> oneCamera(FakeUvcCamera::Camera c)
+{
+    return std::make_shared<FakeUvcCamera>(std::vector<FakeUvcCamera::Camera>{std::move(c)});
+}
+
+std::shared_ptr<FakeUvcCamera> oneCamera()
+{
+    return oneCamera(FakeUvcCamera::documentCamera("A1", 1, 0));
+}
+
+// Reads until a frame comes or timeoutMs pass; every other result is
+// counted in *others when given.
+FrameReadResult readUntilFrame(V4l2Camera& camera, QImage* frame, int timeoutMs,
+                               QList<FrameReadResult>* others = nullptr)
+{
+    QElapsedTimer t;
+    t.start();
+    FrameReadResult r = FrameReadResult::NoFrame;
+    while (t.elapsed() < timeoutMs) {
+        r = camera.readFrame(frame, 50);
+        if (r == FrameReadResult::Frame || r == FrameReadResult::DeviceGone)
+            return r;
+        if (others)
+            others->append(r);
+    }
+    return r;
+}
+
+// The test picture's markers: red top left, blue bottom right.
+bool wholePicture(const QImage& frame)
+{
+    const QPoint red = FakeUvcCamera::markerRect(frame.width(), frame.height()).center();
+    const QPoint blue(frame.width() * 3 / 4, frame.height() * 3 / 4);
+    const QColor b = frame.pixelColor(blue);
+    return isRed(frame.pixelColor(red)) && b.blue() > 180 && b.red() < 80 && b.green() < 80;
+}
+
+constexpr int Vga = 3; // the document camera's 640x480 Motion-JPEG mode
 
 QString fourcc(std::uint32_t f)
 {
@@ -53,6 +99,30 @@ private slots:
     void propertyMapping();
     void unplugWhileStreaming();
     void libraryOverV4l2();
+    void badFramesAreDropped_data();
+    void badFramesAreDropped();
+    void paddedJpegIsShown();
+    void stalledStreamRestarts_data();
+    void stalledStreamRestarts();
+    void sessionTellsOfStall();
+    void jpegOfAnotherSize();
+    void flakyControls_data();
+    void flakyControls();
+    void automaticExposureFromTheMenu_data();
+    void automaticExposureFromTheMenu();
+    void whiteBalanceByRedAndBlue();
+    void readErrors_data();
+    void readErrors();
+    void emulatedFormatsOnly();
+    void frameTimes_data();
+    void frameTimes();
+    void newestFrameWhenBehind();
+    void sessionTakesTheCameraClock();
+    void whatTheDriverGranted();
+    void zeroStride();
+    void failedSetUpFreesTheCamera();
+    void shortRawFramesAreDropped_data();
+    void shortRawFramesAreDropped();
 };
 
 void TestV4l2Camera::discoveryKeepsCaptureNodesInPortOrder()
@@ -319,6 +389,489 @@ void TestV4l2Camera::libraryOverV4l2()
     fnUninit();
     QCOMPARE(fake->openDescriptors(), 0);
     CameraDeviceFactory::setV4l2Io(nullptr);
+}
+
+void TestV4l2Camera::badFramesAreDropped_data()
+{
+    QTest::addColumn<int>("fault");
+    // A lost USB packet, corrupt entropy data, a buffer given back empty
+    // (its old picture must not come back as new).
+    QTest::newRow("cut JPEG") << 0;
+    QTest::newRow("corrupt JPEG") << 1;
+    QTest::newRow("bytesused 0") << 2;
+}
+
+void TestV4l2Camera::badFramesAreDropped()
+{
+    QFETCH(int, fault);
+    auto fake = oneCamera();
+    auto camera = firstCamera(fake);
+    QString error;
+    QVERIFY2(camera->startStream(Vga, &error), qPrintable(error));
+    QImage frame;
+    // Every buffer holds a good picture first.
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(int(readUntilFrame(*camera, &frame, 2000)), int(FrameReadResult::Frame));
+    const int before = fake->framesFilled(0);
+    fake->change(0, [fault](FakeUvcCamera::Camera& c) {
+        (fault == 0   ? c.faults.cutJpegFrames
+         : fault == 1 ? c.faults.corruptJpegFrames
+                      : c.faults.emptyFrames) = 3;
+    });
+    frame = QImage();
+    QCOMPARE(int(readUntilFrame(*camera, &frame, 2000)), int(FrameReadResult::Frame));
+    // The three bad frames were not shown; the next good one is, whole.
+    QVERIFY2(fake->framesFilled(0) - before >= 4,
+             qPrintable(QString::number(fake->framesFilled(0) - before)));
+    QVERIFY(wholePicture(frame));
+}
+
+void TestV4l2Camera::paddedJpegIsShown()
+{
+    // Bytes between the picture and the end marker, as some cameras send
+    // every frame: libjpeg warns, and the picture is whole.
+    auto fake = oneCamera();
+    fake->change(0, [](FakeUvcCamera::Camera& c) { c.faults.paddedJpegFrames = 1000; });
+    auto camera = firstCamera(fake);
+    QString error;
+    QVERIFY2(camera->startStream(Vga, &error), qPrintable(error));
+    QImage frame;
+    QCOMPARE(int(readUntilFrame(*camera, &frame, 2000)), int(FrameReadResult::Frame));
+    QCOMPARE(fake->framesFilled(0), 1);
+    QVERIFY(wholePicture(frame));
+}
+
+void TestV4l2Camera::stalledStreamRestarts_data()
+{
+    QTest::addColumn<bool>("needsReopen");
+    QTest::newRow("a stream restart helps") << false;
+    QTest::newRow("only a reopen helps") << true;
+}
+
+void TestV4l2Camera::stalledStreamRestarts()
+{
+    QFETCH(bool, needsReopen);
+    auto fake = oneCamera();
+    auto camera = firstCamera(fake);
+    QString error;
+    QVERIFY2(camera->startStream(Vga, &error), qPrintable(error));
+    QImage frame;
+    QCOMPARE(int(readUntilFrame(*camera, &frame, 2000)), int(FrameReadResult::Frame));
+    const int starts = fake->streamStarts(0);
+    const int opens = fake->opens(0);
+    fake->change(0, [needsReopen](FakeUvcCamera::Camera& c) {
+        c.faults.stalled = true;
+        c.faults.stallNeedsReopen = needsReopen;
+    });
+    QElapsedTimer t;
+    t.start();
+    QList<FrameReadResult> others;
+    QCOMPARE(int(readUntilFrame(*camera, &frame, 8000, &others)), int(FrameReadResult::Frame));
+    QVERIFY(others.contains(FrameReadResult::Stalled));
+    // About two seconds without a frame before the first restart.
+    QVERIFY2(t.elapsed() >= 1900, qPrintable(QString::number(t.elapsed())));
+    QVERIFY(fake->streamStarts(0) > starts);
+    QCOMPARE(fake->opens(0) > opens, needsReopen);
+    QVERIFY(wholePicture(frame));
+    QVERIFY(!camera->isGone());
+    camera->stopStream();
+    QCOMPARE(fake->mappedBuffers(), 0);
+}
+
+void TestV4l2Camera::sessionTellsOfStall()
+{
+    qunsetenv("DIVAZU_VIRTUAL_CAMERAS");
+    auto fake = oneCamera();
+    CameraDeviceFactory::setV4l2Io(fake);
+    QVERIFY(fnInit());
+    // Indices stay with the cameras earlier tests plugged in.
+    int index = 0;
+    while (index < fnGetCameraCount() && fnGetResCount(index) == 0)
+        ++index;
+    QVERIFY(index < fnGetCameraCount());
+    FrameSink::instance().reset();
+    fnSetDefaultResolution(index, Vga);
+    QVERIFY2(fnOpenCamera(index, nullptr), qPrintable(fnLastError()));
+    fnSetVideoCB(index, &FrameSink::callback);
+    QVERIFY(FrameSink::instance().waitForMore(2));
+    CameraSession* session = cameraSession(index);
+    QVERIFY(!session->isStalled());
+    fake->change(0, [](FakeUvcCamera::Camera& c) {
+        c.faults.stalled = true;
+        c.faults.stallNeedsReopen = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(session->isStalled(), 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(!session->isStalled(), 6000);
+    QVERIFY(session->isOpen());
+    QVERIFY(FrameSink::instance().waitForMore(2));
+    fnCloseCamera(index);
+    fnUninit();
+    QCOMPARE(fake->openDescriptors(), 0);
+    CameraDeviceFactory::setV4l2Io(nullptr);
+}
+
+void TestV4l2Camera::jpegOfAnotherSize()
+{
+    auto fake = oneCamera();
+    fake->change(0, [](FakeUvcCamera::Camera& c) {
+        c.faults.jpegWidth = 800;
+        c.faults.jpegHeight = 600;
+    });
+    auto camera = firstCamera(fake);
+    QString error;
+    QVERIFY2(camera->startStream(Vga, &error), qPrintable(error));
+    QImage frame;
+    QCOMPARE(int(readUntilFrame(*camera, &frame, 2000)), int(FrameReadResult::Frame));
+    QCOMPARE(frame.size(), QSize(800, 600));
+    QVERIFY(wholePicture(frame));
+}
+
+void TestV4l2Camera::flakyControls_data()
+{
+    QTest::addColumn<quint32>("id");
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<bool>("listed");
+    // Failures in a row of the control's query and read; -1: always.
+    QTest::newRow("gain stalls twice") << quint32(V4L2_CID_GAIN) << 2 << true;
+    QTest::newRow("zoom stalls three times") << quint32(V4L2_CID_ZOOM_ABSOLUTE) << 3 << true;
+    QTest::newRow("gain always fails") << quint32(V4L2_CID_GAIN) << -1 << false;
+    QTest::newRow("brightness always fails") << quint32(V4L2_CID_BRIGHTNESS) << -1 << false;
+    QTest::newRow("the last one always fails") << quint32(V4L2_CID_ZOOM_ABSOLUTE) << -1 << false;
+}
+
+void TestV4l2Camera::flakyControls()
+{
+    QFETCH(quint32, id);
+    QFETCH(int, failures);
+    QFETCH(bool, listed);
+    auto fake = oneCamera();
+    auto camera = firstCamera(fake);
+    fake->change(0, [=](FakeUvcCamera::Camera& c) { c.faults.failingControls[id] = failures; });
+    const QList<CameraControlInfo> controls = camera->controls();
+    QList<quint32> ids;
+    for (const CameraControlInfo& c : controls)
+        ids << c.id;
+    QCOMPARE(ids.contains(id), listed);
+    // Nothing else is lost: focus, zoom and exposure stay.
+    QCOMPARE(controls.size(), listed ? 15 : 14);
+    for (quint32 other : {V4L2_CID_FOCUS_ABSOLUTE, V4L2_CID_EXPOSURE_AUTO, V4L2_CID_CONTRAST,
+                          V4L2_CID_ZOOM_ABSOLUTE})
+        if (other != id)
+            QVERIFY2(ids.contains(other), qPrintable(QString::number(other, 16)));
+    QVERIFY(!camera->isGone());
+
+    // A single query and a read stalled twice are tried again too.
+    fake->change(0, [=](FakeUvcCamera::Camera& c) { c.faults.failingControls[id] = 2; });
+    const auto one = camera->control(id);
+    QVERIFY(one);
+    QCOMPARE(one->value, fake->controlValue(0, id));
+}
+
+void TestV4l2Camera::automaticExposureFromTheMenu_data()
+{
+    QTest::addColumn<QList<int>>("menu");
+    QTest::addColumn<int>("automatic");
+    QTest::addColumn<int>("manual");
+    QTest::newRow("manual and aperture priority") << QList<int>{1, 3} << 3 << 1;
+    QTest::newRow("auto and manual") << QList<int>{0, 1} << 0 << 1;
+    QTest::newRow("all four") << QList<int>{0, 1, 2, 3} << 0 << 1;
+    QTest::newRow("shutter and aperture priority") << QList<int>{2, 3} << 3 << 2;
+}
+
+void TestV4l2Camera::automaticExposureFromTheMenu()
+{
+    QFETCH(QList<int>, menu);
+    QFETCH(int, automatic);
+    QFETCH(int, manual);
+    static const char* const names[] = {"Auto Mode", "Manual Mode", "Shutter Priority Mode",
+                                        "Aperture Priority Mode"};
+    auto fake = oneCamera();
+    fake->change(0, [&](FakeUvcCamera::Camera& c) {
+        for (auto& ctl : c.controls)
+            if (ctl.id == V4L2_CID_EXPOSURE_AUTO) {
+                ctl.menu.clear();
+                for (int v : menu)
+                    ctl.menu.push_back({std::uint32_t(v), names[v]});
+                ctl.def = ctl.value = automatic;
+            }
+    });
+    auto camera = firstCamera(fake);
+    const CameraControlMap::Mapping exposure{V4L2_CID_EXPOSURE_ABSOLUTE, V4L2_CID_EXPOSURE_AUTO};
+    QVERIFY(CameraControlMap::set(*camera, exposure, 300, false));
+    QCOMPARE(fake->controlValue(0, V4L2_CID_EXPOSURE_AUTO), manual);
+    QCOMPARE(fake->controlValue(0, V4L2_CID_EXPOSURE_ABSOLUTE), 300);
+    bool isAutomatic = true;
+    QVERIFY(CameraControlMap::read(*camera, exposure, nullptr, nullptr, nullptr, &isAutomatic));
+    QVERIFY(!isAutomatic);
+    QVERIFY(CameraControlMap::set(*camera, exposure, 0, true));
+    QCOMPARE(fake->controlValue(0, V4L2_CID_EXPOSURE_AUTO), automatic);
+    QVERIFY(CameraControlMap::read(*camera, exposure, nullptr, nullptr, nullptr, &isAutomatic));
+    QVERIFY(isAutomatic);
+}
+
+void TestV4l2Camera::whiteBalanceByRedAndBlue()
+{
+    auto fake = oneCamera();
+    fake->change(0, [](FakeUvcCamera::Camera& c) {
+        auto& controls = c.controls;
+        controls.erase(std::remove_if(controls.begin(), controls.end(),
+                                      [](const FakeUvcCamera::Control& ctl) {
+                                          return ctl.id == V4L2_CID_WHITE_BALANCE_TEMPERATURE;
+                                      }),
+                       controls.end());
+        controls.push_back({V4L2_CID_RED_BALANCE, V4L2_CTRL_TYPE_INTEGER, "Red Balance", 0, 200, 1,
+                            100, 100, V4L2_CID_AUTO_WHITE_BALANCE});
+        controls.push_back({V4L2_CID_BLUE_BALANCE, V4L2_CTRL_TYPE_INTEGER, "Blue Balance", 0, 100,
+                            1, 50, 50, V4L2_CID_AUTO_WHITE_BALANCE});
+        std::sort(controls.begin(), controls.end(),
+                  [](const auto& a, const auto& b) { return a.id < b.id; });
+    });
+    auto camera = firstCamera(fake);
+    const auto whiteBalance = *CameraControlMap::videoProcAmp(VideoProcAmpWhiteBalance);
+    QCOMPARE(CameraControlMap::query(*camera, whiteBalance, CameraSelectMax), 100);
+    QCOMPARE(CameraControlMap::query(*camera, whiteBalance, CameraSelectCurrent), 50);
+    QVERIFY(CameraControlMap::set(*camera, whiteBalance, 75, false));
+    QCOMPARE(fake->controlValue(0, V4L2_CID_AUTO_WHITE_BALANCE), 0);
+    QCOMPARE(fake->controlValue(0, V4L2_CID_BLUE_BALANCE), 75);
+    QCOMPARE(fake->controlValue(0, V4L2_CID_RED_BALANCE), 50);
+    long current = 0;
+    bool automatic = true;
+    QVERIFY(CameraControlMap::read(*camera, whiteBalance, nullptr, nullptr, &current, &automatic));
+    QCOMPARE(current, 75L);
+    QVERIFY(!automatic);
+    QVERIFY(CameraControlMap::set(*camera, whiteBalance, 0, true));
+    QCOMPARE(fake->controlValue(0, V4L2_CID_AUTO_WHITE_BALANCE), 1);
+}
+
+void TestV4l2Camera::readErrors_data()
+{
+    QTest::addColumn<bool>("withBuffer");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("reopens");
+    // More failures than buffers: each lost buffer would be one fewer.
+    QTest::newRow("EIO with a buffer taken") << true << 6 << false;
+    // A camera that fails every read until it is opened again.
+    QTest::newRow("EIO until reopened") << false << -1 << true;
+}
+
+void TestV4l2Camera::readErrors()
+{
+    QFETCH(bool, withBuffer);
+    QFETCH(int, count);
+    QFETCH(bool, reopens);
+    auto fake = oneCamera();
+    auto camera = firstCamera(fake);
+    QString error;
+    QVERIFY2(camera->startStream(Vga, &error), qPrintable(error));
+    QImage frame;
+    QCOMPARE(int(readUntilFrame(*camera, &frame, 2000)), int(FrameReadResult::Frame));
+    const int opens = fake->opens(0);
+    fake->change(0, [=](FakeUvcCamera::Camera& c) {
+        (withBuffer ? c.faults.eioWithBuffer : c.faults.eioWithoutBuffer) = count;
+    });
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(int(readUntilFrame(*camera, &frame, 3000)), int(FrameReadResult::Frame));
+    QVERIFY(!camera->isGone());
+    QCOMPARE(fake->opens(0) > opens, reopens);
+    // Buffers taken with an error are queued again at once, not by a restart.
+    if (!reopens)
+        QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+}
+
+void TestV4l2Camera::emulatedFormatsOnly()
+{
+    // What a camera looks like through a converting library: every format
+    // flagged emulated. The camera must not vanish.
+    auto fake = oneCamera();
+    fake->change(0, [](FakeUvcCamera::Camera& c) { c.faults.emulatedOnly = true; });
+    auto camera = firstCamera(fake);
+    QVERIFY(camera);
+    QCOMPARE(camera->modes().size(), 5);
+    QCOMPARE(fourcc(camera->modes().at(Vga).pixelFormat), QStringLiteral("MJPG"));
+    QString error;
+    QVERIFY2(camera->startStream(Vga, &error), qPrintable(error));
+    QImage frame;
+    QCOMPARE(int(readUntilFrame(*camera, &frame, 2000)), int(FrameReadResult::Frame));
+}
+
+void TestV4l2Camera::frameTimes_data()
+{
+    QTest::addColumn<bool>("stamped");
+    QTest::newRow("buffer time stamps") << true;
+    QTest::newRow("no time stamps") << false;
+}
+
+void TestV4l2Camera::frameTimes()
+{
+    QFETCH(bool, stamped);
+    auto fake = oneCamera();
+    fake->change(0, [=](FakeUvcCamera::Camera& c) { c.faults.timestamps = stamped; });
+    auto camera = firstCamera(fake);
+    QString error;
+    QVERIFY2(camera->startStream(Vga, &error), qPrintable(error));
+    QImage frame;
+    QList<qint64> times;
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(int(readUntilFrame(*camera, &frame, 2000)), int(FrameReadResult::Frame));
+        const qint64 now = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+        QVERIFY(camera->frameTimeUs() <= now);
+        QVERIFY(camera->frameTimeUs() > now - 200000);
+        times << camera->frameTimeUs();
+    }
+    for (int i = 1; i < times.size(); ++i) {
+        const qint64 step = times[i] - times[i - 1];
+        QVERIFY(step > 0);
+        // The camera's own clock: whole frames apart at 30 frames a second
+        // (more than one only when the machine is slow to read).
+        if (stamped) {
+            const double frames = step / (1e6 / 30);
+            QVERIFY2(frames > 0.9 && std::abs(frames - std::round(frames)) * (1e6 / 30) <= 2,
+                     qPrintable(QString::number(step)));
+        }
+    }
+}
+
+void TestV4l2Camera::newestFrameWhenBehind()
+{
+    auto fake = oneCamera();
+    auto camera = firstCamera(fake);
+    QString error;
+    QVERIFY2(camera->startStream(Vga, &error), qPrintable(error));
+    QImage frame;
+    QCOMPARE(int(readUntilFrame(*camera, &frame, 2000)), int(FrameReadResult::Frame));
+    // A slow reader: every buffer fills meanwhile.
+    QTest::qSleep(300);
+    QCOMPARE(int(readUntilFrame(*camera, &frame, 2000)), int(FrameReadResult::Frame));
+    const qint64 first = camera->frameTimeUs();
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(int(readUntilFrame(*camera, &frame, 2000)), int(FrameReadResult::Frame));
+    const qint64 now = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    // The frame after the backlog is a new one, not the next old buffer.
+    QVERIFY2(now - camera->frameTimeUs() < 150000,
+             qPrintable(QString::number(now - camera->frameTimeUs())));
+    QVERIFY(camera->frameTimeUs() - first > 60000);
+}
+
+void TestV4l2Camera::sessionTakesTheCameraClock()
+{
+    qunsetenv("DIVAZU_VIRTUAL_CAMERAS");
+    auto fake = oneCamera();
+    CameraDeviceFactory::setV4l2Io(fake);
+    QVERIFY(fnInit());
+    int index = 0;
+    while (index < fnGetCameraCount() && fnGetResCount(index) == 0)
+        ++index;
+    QVERIFY(index < fnGetCameraCount());
+    fnSetDefaultResolution(index, Vga);
+    QVERIFY2(fnOpenCamera(index, nullptr), qPrintable(fnLastError()));
+    CameraSession* session = cameraSession(index);
+    std::mutex mutex;
+    QList<qint64> times;
+    const int id = session->addFrameObserver([&](const QImage&, qint64 captureTimeUs) {
+        std::lock_guard<std::mutex> lock(mutex);
+        times << captureTimeUs;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return times.size() >= 5;
+        }(),
+        3000);
+    session->removeFrameObserver(id);
+    fnCloseCamera(index);
+    fnUninit();
+    CameraDeviceFactory::setV4l2Io(nullptr);
+    // The buffers' time stamps: whole frames apart, not the jitter of reading.
+    for (int i = 1; i < times.size(); ++i) {
+        const double frames = (times[i] - times[i - 1]) / (1e6 / 30);
+        QVERIFY2(frames > 0.9 && std::abs(frames - std::round(frames)) * (1e6 / 30) <= 2,
+                 qPrintable(QString::number(times[i] - times[i - 1])));
+    }
+}
+
+void TestV4l2Camera::whatTheDriverGranted()
+{
+    auto fake = oneCamera();
+    fake->change(0, [](FakeUvcCamera::Camera& c) {
+        c.faults.grantedWidth = 800;
+        c.faults.grantedHeight = 600;
+    });
+    auto camera = firstCamera(fake);
+    // 320x240 YUYV: the granted size sets the stride too.
+    for (int n : {Vga, 4}) {
+        QString error;
+        QVERIFY2(camera->startStream(n, &error), qPrintable(error));
+        QImage frame;
+        QCOMPARE(int(readUntilFrame(*camera, &frame, 2000)), int(FrameReadResult::Frame));
+        QCOMPARE(frame.size(), QSize(800, 600));
+        QVERIFY(wholePicture(frame));
+        camera->stopStream();
+    }
+}
+
+void TestV4l2Camera::zeroStride()
+{
+    auto fake = oneCamera(FakeUvcCamera::nv12Camera("N1", 1, 0));
+    fake->change(0, [](FakeUvcCamera::Camera& c) { c.faults.zeroStride = true; });
+    auto camera = firstCamera(fake);
+    QCOMPARE(camera->resolutions(), QList<QSize>{QSize(640, 480)});
+    QString error;
+    QVERIFY2(camera->startStream(0, &error), qPrintable(error));
+    QImage frame;
+    QCOMPARE(int(readUntilFrame(*camera, &frame, 2000)), int(FrameReadResult::Frame));
+    QCOMPARE(frame.size(), QSize(640, 480));
+    QVERIFY(wholePicture(frame));
+}
+
+void TestV4l2Camera::failedSetUpFreesTheCamera()
+{
+    auto fake = oneCamera();
+    auto camera = firstCamera(fake);
+    fake->change(0, [](FakeUvcCamera::Camera& c) { c.faults.noMemory = true; });
+    QString error;
+    QVERIFY(!camera->startStream(Vga, &error));
+    QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(ENOMEM))), qPrintable(error));
+    QVERIFY(!camera->isGone());
+    // Another program (another handle) may take the camera now.
+    fake->change(0, [](FakeUvcCamera::Camera& c) { c.faults.noMemory = false; });
+    auto other = firstCamera(fake);
+    QVERIFY2(other->startStream(Vga, &error), qPrintable(error));
+    other->stopStream();
+    // And so may the first again.
+    QVERIFY2(camera->startStream(Vga, &error), qPrintable(error));
+}
+
+void TestV4l2Camera::shortRawFramesAreDropped_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("bytesPerLine");
+    QTest::addColumn<int>("needed");
+    // 8x4 frames.
+    QTest::newRow("YUYV") << "YUYV" << 16 << 64;
+    QTest::newRow("YUYV, padded lines") << "YUYV" << 20 << 76;
+    QTest::newRow("NV12") << "NV12" << 8 << 48;
+    QTest::newRow("GREY") << "GREY" << 8 << 32;
+}
+
+void TestV4l2Camera::shortRawFramesAreDropped()
+{
+    QFETCH(QString, format);
+    QFETCH(int, bytesPerLine);
+    QFETCH(int, needed);
+    const QByteArray f = format.toLatin1();
+    const std::uint32_t fourcc = v4l2_fourcc(f[0], f[1], f[2], f[3]);
+    const std::vector<unsigned char> buffer(std::size_t(needed), 128);
+    V4l2FrameDecoder decoder;
+    QVERIFY(decoder.decode(fourcc, buffer.data(), buffer.size() - 1, 8, 4, bytesPerLine).isNull());
+    QCOMPARE(decoder.decode(fourcc, buffer.data(), buffer.size(), 8, 4, bytesPerLine).size(),
+             QSize(8, 4));
 }
 
 QTEST_GUILESS_MAIN(TestV4l2Camera)

@@ -16,9 +16,81 @@ Q_LOGGING_CATEGORY(lcV4l2, "divazu.cameralib.v4l2")
 namespace {
 
 constexpr int BufferCount = 4;
-// Failed dequeues in a row after which a device that never says ENODEV is
-// taken as gone, so that a broken camera cannot keep the capture thread busy.
+// Failed dequeues in a row after which the device is closed and opened again.
 constexpr int MaxFailures = 25;
+// Without a good frame for this long, a stream is restarted: a USB transfer
+// error can stop a UVC stream for good while the device stays open and quiet.
+constexpr int StallTimeoutMs = 2000;
+// The first frame of a stream may take longer (exposure settles first).
+constexpr int FirstFrameTimeoutMs = 4000;
+// Cheap cameras stall single USB control requests now and then.
+constexpr int ControlAttempts = 4;
+// A buffer time stamp older than this is not believed.
+constexpr qint64 MaxFrameAgeUs = 1000000;
+
+qint64 steadyMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool isTransientControlError(int error)
+{
+    return error == EIO || error == EPIPE || error == ETIMEDOUT || error == EAGAIN;
+}
+
+// A control ioctl, tried again while the camera answers with a transient
+// USB error; arg as it was given each time.
+template <class T> int controlIoctl(V4l2Io& io, int fd, unsigned long request, T* arg)
+{
+    const T asked = *arg;
+    for (int attempt = 1;; ++attempt) {
+        if (io.ioctl(fd, request, arg) == 0)
+            return 0;
+        const int e = errno;
+        if (!isTransientControlError(e) || attempt == ControlAttempts) {
+            errno = e;
+            return -1;
+        }
+        *arg = asked;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt));
+    }
+}
+
+// Bytes per pixel of a raw format's first plane.
+int firstPlaneBytesPerPixel(std::uint32_t f)
+{
+    switch (f) {
+    case V4L2_PIX_FMT_RGB24:
+    case V4L2_PIX_FMT_BGR24:
+        return 3;
+    case V4L2_PIX_FMT_NV12:
+    case V4L2_PIX_FMT_YUV420:
+    case V4L2_PIX_FMT_YVU420:
+    case V4L2_PIX_FMT_GREY:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+// The controls a camera may have, for stepping over one that cannot be
+// queried: the user class and the camera class.
+std::vector<std::uint32_t> knownControlIds()
+{
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t id = V4L2_CID_BASE; id < V4L2_CID_LASTP1; ++id)
+        ids.push_back(id);
+    for (std::uint32_t id = V4L2_CID_CAMERA_CLASS_BASE; id < V4L2_CID_CAMERA_CLASS_BASE + 48; ++id)
+        ids.push_back(id);
+    return ids;
+}
 
 // Lower is better: compressed first, then the common raw layouts.
 int formatRank(std::uint32_t f)
@@ -193,14 +265,23 @@ std::vector<std::unique_ptr<V4l2Camera>> V4l2Camera::discover(const std::shared_
 
 QList<V4l2Mode> V4l2Camera::readModes(V4l2Io& io, int fd)
 {
-    // size -> best mode for it
-    std::map<std::pair<int, int>, V4l2Mode> best;
+    // Formats flagged emulated are conversions of a library between us and
+    // the device (libv4l): only the device's own are worth choosing between,
+    // unless it shows nothing else.
+    std::vector<v4l2_fmtdesc> formats;
+    bool anyOwn = false;
     v4l2_fmtdesc fmt{};
     fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     for (fmt.index = 0; io.ioctl(fd, VIDIOC_ENUM_FMT, &fmt) == 0; ++fmt.index) {
-        // libv4l2 lists the formats it can convert to as well; only the
-        // device's own formats are worth choosing between.
-        if ((fmt.flags & V4L2_FMT_FLAG_EMULATED) || !V4l2FrameDecoder::canDecode(fmt.pixelformat))
+        if (!V4l2FrameDecoder::canDecode(fmt.pixelformat))
+            continue;
+        formats.push_back(fmt);
+        anyOwn = anyOwn || !(fmt.flags & V4L2_FMT_FLAG_EMULATED);
+    }
+    // size -> best mode for it
+    std::map<std::pair<int, int>, V4l2Mode> best;
+    for (const v4l2_fmtdesc& fmt : formats) {
+        if (anyOwn && (fmt.flags & V4L2_FMT_FLAG_EMULATED))
             continue;
         std::vector<QSize> sizes;
         v4l2_frmsizeenum fs{};
@@ -281,8 +362,11 @@ bool V4l2Camera::ensureOpen()
         return false;
     if (m_fd < 0) {
         m_fd = m_io->open(m_node.devicePath);
-        if (m_fd < 0)
-            failed(errno);
+        if (m_fd < 0) {
+            const int e = errno;
+            failed(e);
+            errno = e;
+        }
     }
     return m_fd >= 0;
 }
@@ -304,11 +388,26 @@ bool V4l2Camera::startStream(int resolution, QString* error)
         *error = QStringLiteral("no resolution %1").arg(resolution);
         return false;
     }
-    if (!ensureOpen()) {
-        *error = QStringLiteral("cannot open %1: %2")
-                     .arg(devicePath(), QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_fdMutex);
+        if (!ensureOpen()) {
+            *error = QStringLiteral("cannot open %1: %2").arg(devicePath(), errorText(errno));
+            return false;
+        }
     }
+    if (!setUp(resolution, error))
+        return false;
+    m_wanted = true;
+    m_resolution = resolution;
+    m_hadFrame = false;
+    m_restartedSinceFrame = false;
+    m_sizeMismatchTold = false;
+    m_frameTimeUs = 0;
+    return true;
+}
+
+bool V4l2Camera::setUp(int resolution, QString* error)
+{
     const V4l2Mode& mode = m_modes.at(resolution);
     v4l2_format f{};
     f.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -319,25 +418,36 @@ bool V4l2Camera::startStream(int resolution, QString* error)
     if (m_io->ioctl(m_fd, VIDIOC_S_FMT, &f) != 0) {
         const int e = errno;
         failed(e);
-        *error = e == EBUSY ? QStringLiteral("%1 is in use by another program").arg(devicePath())
-                            : QStringLiteral("cannot set the format of %1: %2")
-                                  .arg(devicePath(), QString::fromLocal8Bit(std::strerror(e)));
+        *error =
+            e == EBUSY
+                ? QStringLiteral("%1 is in use by another program").arg(devicePath())
+                : QStringLiteral("cannot set the format of %1: %2").arg(devicePath(), errorText(e));
         return false;
     }
+    // From here on the stream is ours (uvcvideo hands it to the first
+    // handle that sets a format): any failure frees the buffers, which gives
+    // it back, or other programs find the camera busy.
+    const auto fail = [this, error](const QString& message) {
+        *error = message;
+        releaseBuffers();
+        return false;
+    };
     // The driver has the last word on the format; decode what it chose.
     if (!V4l2FrameDecoder::canDecode(f.fmt.pix.pixelformat) || !f.fmt.pix.width ||
-        !f.fmt.pix.height) {
-        *error = QStringLiteral("%1 chose a pixel format that cannot be decoded").arg(devicePath());
-        return false;
-    }
+        !f.fmt.pix.height)
+        return fail(
+            QStringLiteral("%1 chose a pixel format that cannot be decoded").arg(devicePath()));
     m_pixelFormat = f.fmt.pix.pixelformat;
     m_width = int(f.fmt.pix.width);
     m_height = int(f.fmt.pix.height);
     m_bytesPerLine = int(f.fmt.pix.bytesperline);
     if (m_bytesPerLine <= 0 && !V4l2FrameDecoder::isCompressed(m_pixelFormat))
-        m_bytesPerLine =
-            m_width *
-            (m_pixelFormat == V4L2_PIX_FMT_RGB24 || m_pixelFormat == V4L2_PIX_FMT_BGR24 ? 3 : 2);
+        m_bytesPerLine = m_width * firstPlaneBytesPerPixel(m_pixelFormat);
+    if (m_width != mode.size.width() || m_height != mode.size.height() ||
+        m_pixelFormat != mode.pixelFormat)
+        qCInfo(lcV4l2).nospace() << devicePath() << " streams " << m_width << "x" << m_height
+                                 << " when asked for " << mode.size.width() << "x"
+                                 << mode.size.height();
 
     if (mode.intervalDenominator) {
         v4l2_streamparm parm{};
@@ -345,61 +455,67 @@ bool V4l2Camera::startStream(int resolution, QString* error)
         parm.parm.capture.timeperframe.numerator = mode.intervalNumerator;
         parm.parm.capture.timeperframe.denominator = mode.intervalDenominator;
         // Not every driver lets the rate be chosen; its own rate is fine then.
-        m_io->ioctl(m_fd, VIDIOC_S_PARM, &parm);
+        if (m_io->ioctl(m_fd, VIDIOC_S_PARM, &parm) == 0) {
+            const v4l2_fract& granted = parm.parm.capture.timeperframe;
+            if (granted.denominator && quint64(granted.numerator) * mode.intervalDenominator !=
+                                           quint64(granted.denominator) * mode.intervalNumerator)
+                qCInfo(lcV4l2).nospace()
+                    << devicePath() << " streams at " << granted.denominator << "/"
+                    << granted.numerator << " frames a second when asked for "
+                    << mode.intervalDenominator << "/" << mode.intervalNumerator;
+        }
     }
 
     v4l2_requestbuffers req{};
     req.count = BufferCount;
     req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     req.memory = V4L2_MEMORY_MMAP;
-    if (m_io->ioctl(m_fd, VIDIOC_REQBUFS, &req) != 0 || req.count < 2) {
-        failed(errno);
-        *error = QStringLiteral("%1 gave no capture buffers").arg(devicePath());
-        return false;
+    if (m_io->ioctl(m_fd, VIDIOC_REQBUFS, &req) != 0) {
+        const int e = errno;
+        failed(e);
+        return fail(
+            QStringLiteral("%1 gave no capture buffers: %2").arg(devicePath(), errorText(e)));
     }
+    if (req.count < 2)
+        return fail(
+            QStringLiteral("%1 gave only %2 capture buffer").arg(devicePath()).arg(req.count));
     for (std::uint32_t i = 0; i < req.count; ++i) {
         v4l2_buffer b{};
         b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         b.memory = V4L2_MEMORY_MMAP;
         b.index = i;
         if (m_io->ioctl(m_fd, VIDIOC_QUERYBUF, &b) != 0) {
-            failed(errno);
-            releaseBuffers();
-            *error = QStringLiteral("cannot query the buffers of %1").arg(devicePath());
-            return false;
+            const int e = errno;
+            failed(e);
+            return fail(QStringLiteral("cannot query the buffers of %1: %2")
+                            .arg(devicePath(), errorText(e)));
         }
         void* p = m_io->mmap(m_fd, b.length, b.m.offset);
         if (!p) {
-            failed(errno);
-            releaseBuffers();
-            *error = QStringLiteral("cannot map the buffers of %1").arg(devicePath());
-            return false;
+            const int e = errno;
+            failed(e);
+            return fail(
+                QStringLiteral("cannot map the buffers of %1: %2").arg(devicePath(), errorText(e)));
         }
         m_buffers.push_back({p, b.length});
     }
     for (std::uint32_t i = 0; i < m_buffers.size(); ++i) {
-        v4l2_buffer b{};
-        b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        b.memory = V4L2_MEMORY_MMAP;
-        b.index = i;
-        if (m_io->ioctl(m_fd, VIDIOC_QBUF, &b) != 0) {
-            failed(errno);
-            releaseBuffers();
-            *error = QStringLiteral("cannot queue the buffers of %1").arg(devicePath());
-            return false;
+        if (const int e = queue(i)) {
+            failed(e);
+            return fail(QStringLiteral("cannot queue the buffers of %1: %2")
+                            .arg(devicePath(), errorText(e)));
         }
     }
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (m_io->ioctl(m_fd, VIDIOC_STREAMON, &type) != 0) {
         const int e = errno;
         failed(e);
-        releaseBuffers();
-        *error = QStringLiteral("%1 does not start streaming: %2")
-                     .arg(devicePath(), QString::fromLocal8Bit(std::strerror(e)));
-        return false;
+        return fail(
+            QStringLiteral("%1 does not start streaming: %2").arg(devicePath(), errorText(e)));
     }
     m_streaming = true;
     m_failures = 0;
+    m_lastProgress = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -417,7 +533,7 @@ void V4l2Camera::releaseBuffers()
     }
 }
 
-void V4l2Camera::stopStream()
+void V4l2Camera::halt()
 {
     if (m_streaming && m_fd >= 0 && !m_gone) {
         int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -425,11 +541,135 @@ void V4l2Camera::stopStream()
     }
     m_streaming = false;
     releaseBuffers();
+}
+
+void V4l2Camera::stopStream()
+{
+    halt();
+    m_wanted = false;
     // An unplugged node is dead; closing it lets the system free the device.
+    std::lock_guard<std::mutex> lock(m_fdMutex);
     if (m_gone && m_fd >= 0) {
         m_io->close(m_fd);
         m_fd = -1;
     }
+}
+
+int V4l2Camera::queue(std::uint32_t index)
+{
+    v4l2_buffer b{};
+    b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    b.memory = V4L2_MEMORY_MMAP;
+    b.index = index;
+    return m_io->ioctl(m_fd, VIDIOC_QBUF, &b) == 0 ? 0 : errno;
+}
+
+int V4l2Camera::dequeue(v4l2_buffer* b, int held)
+{
+    *b = {};
+    b->type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    b->memory = V4L2_MEMORY_MMAP;
+    if (m_io->ioctl(m_fd, VIDIOC_DQBUF, b) == 0)
+        return 0;
+    const int e = errno;
+    if (e == EIO) {
+        // The driver may have taken a buffer off the queue all the same, and
+        // need not say which: each lost one would be a buffer fewer until no
+        // frame comes at all. Every buffer but the one held goes back; the
+        // ones still queued are refused, which is harmless.
+        for (std::uint32_t i = 0; i < m_buffers.size(); ++i)
+            if (int(i) != held)
+                queue(i);
+    }
+    return e;
+}
+
+bool V4l2Camera::usable(const v4l2_buffer& b) const
+{
+    // bytesused 0 marks a buffer the driver gave back without a frame in
+    // it: what it holds is an old picture.
+    return b.index < m_buffers.size() && !(b.flags & V4L2_BUF_FLAG_ERROR) && b.bytesused > 0;
+}
+
+qint64 V4l2Camera::timeOf(const v4l2_buffer& b)
+{
+    // uvcvideo stamps a buffer with the monotonic clock (the steady clock's)
+    // at the start of the frame's exposure: evenly spaced where the time of
+    // reading jitters with USB and decoding. A stamp from another clock, in
+    // the future, too old, or out of order is not believed.
+    const qint64 now = steadyMicroseconds();
+    qint64 t = now;
+    if ((b.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) == V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC) {
+        const qint64 stamp = qint64(b.timestamp.tv_sec) * 1000000 + b.timestamp.tv_usec;
+        if (stamp > 0 && stamp <= now && now - stamp <= MaxFrameAgeUs)
+            t = stamp;
+    }
+    return std::max(t, m_frameTimeUs + 1);
+}
+
+bool V4l2Camera::stalledTooLong() const
+{
+    const auto quiet = std::chrono::steady_clock::now() - m_lastProgress;
+    return quiet >= std::chrono::milliseconds(m_hadFrame ? StallTimeoutMs : FirstFrameTimeoutMs);
+}
+
+bool V4l2Camera::restartStream()
+{
+    int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (m_io->ioctl(m_fd, VIDIOC_STREAMOFF, &type) != 0) {
+        failed(errno);
+        return false;
+    }
+    for (std::uint32_t i = 0; i < m_buffers.size(); ++i) {
+        if (const int e = queue(i)) {
+            failed(e);
+            return false;
+        }
+    }
+    if (m_io->ioctl(m_fd, VIDIOC_STREAMON, &type) != 0) {
+        failed(errno);
+        return false;
+    }
+    return true;
+}
+
+FrameReadResult V4l2Camera::recover(const char* why)
+{
+    // A stream restart first; when the camera gave no frame since the last
+    // one, or the restart fails, the device is closed and opened again (as a
+    // replug would).
+    const bool reopen = m_restartedSinceFrame || !m_streaming;
+    qCWarning(lcV4l2).nospace() << devicePath() << ": " << why << "; "
+                                << (reopen ? "opening the device again" : "restarting the stream");
+    m_restartedSinceFrame = true;
+    m_failures = 0;
+    m_lastProgress = std::chrono::steady_clock::now();
+    if (!reopen && restartStream())
+        return FrameReadResult::Stalled;
+    if (m_gone)
+        return FrameReadResult::DeviceGone;
+    {
+        // Control calls on the GUI thread use the descriptor meanwhile.
+        std::lock_guard<std::mutex> lock(m_fdMutex);
+        halt();
+        if (m_fd >= 0)
+            m_io->close(m_fd);
+        m_fd = -1;
+        if (!ensureOpen()) {
+            if (m_gone)
+                return FrameReadResult::DeviceGone;
+            qCWarning(lcV4l2) << "cannot open" << devicePath() << "again:" << errorText(errno);
+            return FrameReadResult::Stalled;
+        }
+    }
+    QString error;
+    if (!setUp(m_resolution, &error)) {
+        if (m_gone)
+            return FrameReadResult::DeviceGone;
+        qCWarning(lcV4l2) << "cannot restart" << devicePath() << ":" << error;
+    }
+    m_lastProgress = std::chrono::steady_clock::now();
+    return FrameReadResult::Stalled;
 }
 
 FrameReadResult V4l2Camera::readFrame(QImage* frame, int timeoutMs)
@@ -438,46 +678,69 @@ FrameReadResult V4l2Camera::readFrame(QImage* frame, int timeoutMs)
         return FrameReadResult::DeviceGone;
     if (!m_streaming) {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        // A restart that failed is tried again after a while.
+        if (m_wanted && stalledTooLong())
+            return recover("the stream could not be restarted");
         return FrameReadResult::NoFrame;
     }
     short revents = 0;
     const int ready = m_io->poll(m_fd, timeoutMs, &revents);
-    if (ready == 0)
-        return FrameReadResult::NoFrame;
     if (ready < 0 && failed(errno))
         return FrameReadResult::DeviceGone;
+    if (ready <= 0)
+        return stalledTooLong() ? recover("no frame for two seconds") : FrameReadResult::NoFrame;
 
     v4l2_buffer b{};
-    b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    b.memory = V4L2_MEMORY_MMAP;
-    if (m_io->ioctl(m_fd, VIDIOC_DQBUF, &b) != 0) {
-        const int e = errno;
+    const int e = dequeue(&b);
+    if (e != 0) {
         if (failed(e))
             return FrameReadResult::DeviceGone;
         if (e == EAGAIN && !(revents & POLLERR))
-            return FrameReadResult::NoFrame;
-        // POLLERR without ENODEV, or a steady error: back off, then give up.
-        if (++m_failures >= MaxFailures) {
-            qCWarning(lcV4l2) << "camera stopped answering:" << devicePath() << std::strerror(e);
-            m_gone = true;
-            return FrameReadResult::DeviceGone;
-        }
+            return stalledTooLong() ? recover("no frame for two seconds")
+                                    : FrameReadResult::NoFrame;
+        // POLLERR without ENODEV, or a steady error: back off, then start over.
+        if (++m_failures >= MaxFailures)
+            return recover(qPrintable(QStringLiteral("%1 failed reads in a row (%2)")
+                                          .arg(MaxFailures)
+                                          .arg(errorText(e))));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return FrameReadResult::NoFrame;
     }
     m_failures = 0;
-    QImage decoded;
-    if (b.index < m_buffers.size() && !(b.flags & V4L2_BUF_FLAG_ERROR)) {
-        const Buffer& buf = m_buffers[b.index];
-        const std::size_t used =
-            b.bytesused ? std::min<std::size_t>(b.bytesused, buf.length) : buf.length;
-        decoded = m_decoder.decode(m_pixelFormat, static_cast<const unsigned char*>(buf.start),
-                                   used, m_width, m_height, m_bytesPerLine);
+    // When decoding is slower than the camera, frames wait in the queue:
+    // the newest is taken and the older ones go back, so that the picture
+    // never lags more than a frame behind.
+    for (v4l2_buffer newer{}; dequeue(&newer, int(b.index)) == 0;) {
+        v4l2_buffer& back = usable(newer) || !usable(b) ? b : newer;
+        if (m_io->ioctl(m_fd, VIDIOC_QBUF, &back) != 0 && failed(errno))
+            return FrameReadResult::DeviceGone;
+        if (&back == &b)
+            b = newer;
     }
+    QImage decoded;
+    if (usable(b)) {
+        const Buffer& buf = m_buffers[b.index];
+        decoded = m_decoder.decode(m_pixelFormat, static_cast<const unsigned char*>(buf.start),
+                                   std::min<std::size_t>(b.bytesused, buf.length), m_width,
+                                   m_height, m_bytesPerLine);
+    }
+    const qint64 timeUs = timeOf(b);
     if (m_io->ioctl(m_fd, VIDIOC_QBUF, &b) != 0 && failed(errno))
         return FrameReadResult::DeviceGone;
     if (decoded.isNull())
-        return FrameReadResult::NoFrame;
+        return stalledTooLong() ? recover("no good frame for two seconds")
+                                : FrameReadResult::NoFrame;
+    if (decoded.width() != m_width || decoded.height() != m_height) {
+        if (!m_sizeMismatchTold)
+            qCInfo(lcV4l2).nospace()
+                << devicePath() << " sends " << decoded.width() << "x" << decoded.height()
+                << " frames for a " << m_width << "x" << m_height << " stream";
+        m_sizeMismatchTold = true;
+    }
+    m_hadFrame = true;
+    m_restartedSinceFrame = false;
+    m_lastProgress = std::chrono::steady_clock::now();
+    m_frameTimeUs = timeUs;
     *frame = decoded;
     return FrameReadResult::Frame;
 }
@@ -512,7 +775,8 @@ std::optional<CameraControlInfo> V4l2Camera::describe(const v4l2_queryctrl& q)
             v4l2_querymenu m{};
             m.id = q.id;
             m.index = std::uint32_t(i);
-            if (m_io->ioctl(m_fd, VIDIOC_QUERYMENU, &m) != 0)
+            // Entries the camera lacks answer EINVAL and are left out.
+            if (controlIoctl(*m_io, m_fd, VIDIOC_QUERYMENU, &m) != 0)
                 continue;
             c.menu.append({i, q.type == V4L2_CTRL_TYPE_MENU ? fromFixed(m.name, sizeof m.name)
                                                             : QString::number(m.value)});
@@ -526,40 +790,84 @@ std::optional<CameraControlInfo> V4l2Camera::describe(const v4l2_queryctrl& q)
     if (c.type != CameraControlInfo::Type::Button && !(q.flags & V4L2_CTRL_FLAG_WRITE_ONLY)) {
         v4l2_control v{};
         v.id = q.id;
-        if (m_io->ioctl(m_fd, VIDIOC_G_CTRL, &v) == 0)
+        if (controlIoctl(*m_io, m_fd, VIDIOC_G_CTRL, &v) == 0)
             c.value = v.value;
         else if (failed(errno))
             return std::nullopt;
+        else
+            qCInfo(lcV4l2).nospace() << devicePath() << ": control " << c.name
+                                     << " cannot be read: " << errorText(errno);
     }
     return c;
 }
 
+void V4l2Camera::addControl(const v4l2_queryctrl& q, QList<CameraControlInfo>* list)
+{
+    if (q.type == V4L2_CTRL_TYPE_CTRL_CLASS)
+        return;
+    if (auto c = describe(q))
+        list->append(*c);
+}
+
 QList<CameraControlInfo> V4l2Camera::controls()
 {
+    std::lock_guard<std::mutex> lock(m_fdMutex);
     QList<CameraControlInfo> list;
     if (!ensureOpen())
         return list;
-    v4l2_queryctrl q{};
-    q.id = V4L2_CTRL_FLAG_NEXT_CTRL;
-    while (m_io->ioctl(m_fd, VIDIOC_QUERYCTRL, &q) == 0) {
-        if (q.type != V4L2_CTRL_TYPE_CTRL_CLASS)
-            if (auto c = describe(q))
-                list.append(*c);
-        if (m_gone)
+    static const std::vector<std::uint32_t> known = knownControlIds();
+    std::uint32_t last = 0;
+    for (;;) {
+        v4l2_queryctrl q{};
+        q.id = last | V4L2_CTRL_FLAG_NEXT_CTRL;
+        if (controlIoctl(*m_io, m_fd, VIDIOC_QUERYCTRL, &q) == 0) {
+            addControl(q, &list);
+            if (m_gone)
+                return {};
+            last = q.id;
+            continue;
+        }
+        const int e = errno;
+        if (failed(e))
             return {};
-        q.id |= V4L2_CTRL_FLAG_NEXT_CTRL;
+        if (e == EINVAL)
+            break;
+        // The control after last cannot be queried, and the walk does not
+        // say which one it is: the known ones are asked one by one until one
+        // answers, and the walk goes on from there.
+        bool found = false;
+        for (std::uint32_t id : known) {
+            if (id <= last)
+                continue;
+            v4l2_queryctrl one{};
+            one.id = id;
+            if (controlIoctl(*m_io, m_fd, VIDIOC_QUERYCTRL, &one) == 0) {
+                addControl(one, &list);
+                last = one.id;
+                found = true;
+                break;
+            }
+            const int oneError = errno;
+            if (failed(oneError))
+                return {};
+            if (oneError != EINVAL)
+                qCInfo(lcV4l2).nospace() << devicePath() << ": control 0x" << Qt::hex << id
+                                         << " left out: " << errorText(oneError);
+        }
+        if (!found)
+            break;
     }
-    failed(errno);
-    return m_gone ? QList<CameraControlInfo>() : list;
+    return list;
 }
 
 std::optional<CameraControlInfo> V4l2Camera::control(quint32 id)
 {
+    std::lock_guard<std::mutex> lock(m_fdMutex);
     if (!ensureOpen())
         return std::nullopt;
     v4l2_queryctrl q{};
     q.id = id;
-    if (m_io->ioctl(m_fd, VIDIOC_QUERYCTRL, &q) != 0) {
+    if (controlIoctl(*m_io, m_fd, VIDIOC_QUERYCTRL, &q) != 0) {
         failed(errno);
         return std::nullopt;
     }
@@ -568,12 +876,13 @@ std::optional<CameraControlInfo> V4l2Camera::control(quint32 id)
 
 bool V4l2Camera::setControl(quint32 id, int value)
 {
+    std::lock_guard<std::mutex> lock(m_fdMutex);
     if (!ensureOpen())
         return false;
     v4l2_control v{};
     v.id = id;
     v.value = value;
-    if (m_io->ioctl(m_fd, VIDIOC_S_CTRL, &v) != 0) {
+    if (controlIoctl(*m_io, m_fd, VIDIOC_S_CTRL, &v) != 0) {
         failed(errno);
         return false;
     }

@@ -5,8 +5,10 @@
 #include "cameralib/devices/v4l2/v4l2io.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // One way to stream a frame size: the device's pixel format for it and the
@@ -52,6 +54,7 @@ public:
     bool startStream(int resolution, QString* error) override;
     void stopStream() override;
     FrameReadResult readFrame(QImage* frame, int timeoutMs) override;
+    qint64 frameTimeUs() const override { return m_frameTimeUs; }
     bool isGone() const override;
     QList<CameraControlInfo> controls() override;
     std::optional<CameraControlInfo> control(quint32 id) override;
@@ -70,18 +73,41 @@ private:
     bool ensureOpen();
     // Notes a failed call; true when it means the device is gone.
     bool failed(int error);
+    // Format, buffers and stream on, on the open device.
+    bool setUp(int resolution, QString* error);
+    // Stream off and buffers freed; the device stays open.
+    void halt();
     void releaseBuffers();
+    // QBUF of buffer index; 0 or the error.
+    int queue(std::uint32_t index);
+    // DQBUF; 0 or the error. held: the index of a buffer taken already.
+    int dequeue(struct v4l2_buffer* b, int held = -1);
+    bool usable(const struct v4l2_buffer& b) const;
+    qint64 timeOf(const struct v4l2_buffer& b);
+    bool stalledTooLong() const;
+    // Restarts a stream that gives no frames: stream off and on first, the
+    // device closed and opened again when that did not help.
+    FrameReadResult recover(const char* why);
+    bool restartStream();
     std::optional<CameraControlInfo> describe(const struct v4l2_queryctrl& q);
+    void addControl(const struct v4l2_queryctrl& q, QList<CameraControlInfo>* list);
 
     std::shared_ptr<V4l2Io> m_io;
     const V4l2NodeInfo m_node;
     const CameraDeviceInfo m_info;
     const QList<V4l2Mode> m_modes;
+    // Held while the descriptor is used from the GUI thread or replaced on
+    // the capture thread (a reopen while streaming).
+    std::mutex m_fdMutex;
     int m_fd = -1;
     std::atomic<bool> m_gone{false};
 
     // Stream state: GUI thread while stopped, capture thread while streaming.
+    // m_wanted: between a successful startStream and stopStream, also while
+    // a restart is pending; m_streaming: buffers and stream are on.
+    bool m_wanted = false;
     bool m_streaming = false;
+    int m_resolution = -1;
     std::uint32_t m_pixelFormat = 0;
     int m_width = 0;
     int m_height = 0;
@@ -89,4 +115,9 @@ private:
     std::vector<Buffer> m_buffers;
     V4l2FrameDecoder m_decoder;
     int m_failures = 0;
+    std::chrono::steady_clock::time_point m_lastProgress;
+    bool m_hadFrame = false;
+    bool m_restartedSinceFrame = false;
+    bool m_sizeMismatchTold = false;
+    qint64 m_frameTimeUs = 0;
 };

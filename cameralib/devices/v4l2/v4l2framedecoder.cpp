@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <linux/videodev2.h>
 
@@ -75,14 +76,24 @@ AVPixelFormat avFormat(std::uint32_t pixelFormat)
     }
 }
 
-// Plain C control flow only between setjmp and the end: longjmp must not skip
-// a destructor.
-bool decodeJpegInto(const unsigned char* data, std::size_t size, unsigned char* out,
-                    int bytesPerLine, int width, int height)
+// Bytes behind a converted frame that swscale may write into.
+constexpr std::size_t SwsSlack = 256;
+
+// Larger than any camera's picture: a damaged header cannot make the decoder
+// ask for gigabytes.
+constexpr qint64 MaxJpegPixels = qint64(8192) * 8192;
+
+// Into *out at the size the JPEG declares. Plain C control flow only between
+// setjmp and the end: longjmp must not skip a destructor (*out belongs to the
+// caller).
+bool decodeJpegInto(const unsigned char* data, std::size_t size, QImage* out)
 {
     jpeg_decompress_struct info;
     JpegError error;
     info.err = error.install();
+    // A frame cut short by a lost USB packet, or with corrupt entropy data,
+    // decodes with a grey or smeared part: such a frame is dropped.
+    error.damageIsError = true;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -93,13 +104,22 @@ bool decodeJpegInto(const unsigned char* data, std::size_t size, unsigned char* 
     info.out_color_space = JCS_EXT_BGR;
     info.dct_method = JDCT_ISLOW;
     jpeg_start_decompress(&info);
-    if (int(info.output_width) != width || int(info.output_height) != height ||
-        info.output_components != 3) {
+    if (info.output_components != 3 || !info.output_width || !info.output_height ||
+        qint64(info.output_width) * info.output_height > MaxJpegPixels) {
         jpeg_destroy_decompress(&info);
         return false;
     }
+    if (out->width() != int(info.output_width) || out->height() != int(info.output_height) ||
+        out->format() != QImage::Format_BGR888)
+        *out = QImage(int(info.output_width), int(info.output_height), QImage::Format_BGR888);
+    if (out->isNull()) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    unsigned char* bits = out->bits();
+    const std::size_t bytesPerLine = std::size_t(out->bytesPerLine());
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out + std::size_t(info.output_scanline) * bytesPerLine;
+        JSAMPROW row = bits + std::size_t(info.output_scanline) * bytesPerLine;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -149,9 +169,10 @@ bool V4l2FrameDecoder::isCompressed(std::uint32_t pixelFormat)
 QImage V4l2FrameDecoder::decodeJpeg(const unsigned char* data, std::size_t size, int width,
                                     int height)
 {
+    // Some cameras send another size than the one they agreed to: what the
+    // JPEG declares is the frame's size.
     QImage out(width, height, QImage::Format_BGR888);
-    if (out.isNull() ||
-        !decodeJpegInto(data, size, out.bits(), int(out.bytesPerLine()), width, height))
+    if (!decodeJpegInto(data, size, &out))
         return QImage();
     return out;
 }
@@ -170,9 +191,16 @@ QImage V4l2FrameDecoder::decode(std::uint32_t pixelFormat, const unsigned char* 
     const Swscale* sws = swscale();
     if (!sws)
         return QImage();
-    QImage out(width, height, QImage::Format_BGR888);
-    if (out.isNull())
-        return out;
+    // swscale's vector code writes whole blocks of pixels, past the end of a
+    // row whose width is not a multiple of the block: the last row needs
+    // room behind it.
+    const qsizetype stride = (qsizetype(width) * 3 + 31) & ~qsizetype(31);
+    auto* memory = static_cast<uchar*>(std::malloc(std::size_t(stride) * height + SwsSlack));
+    if (!memory)
+        return QImage();
+    QImage out(
+        memory, width, height, stride, QImage::Format_BGR888, [](void* block) { std::free(block); },
+        memory);
     m_sws = sws->getCachedContext(m_sws, width, height, format, width, height, AV_PIX_FMT_BGR24,
                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_sws)

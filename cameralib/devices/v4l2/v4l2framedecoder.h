@@ -20,7 +20,9 @@ public:
 
     static bool canDecode(std::uint32_t pixelFormat);
     static bool isCompressed(std::uint32_t pixelFormat);
-    // Null for a damaged or short buffer (the caller skips the frame).
+    // Null for a damaged or short buffer (the caller skips the frame); a JPEG
+    // with damage libjpeg would decode around (cut short, corrupt) counts. A JPEG
+    // frame comes at the size it declares, which may differ from width x height.
     QImage decode(std::uint32_t pixelFormat, const unsigned char* data, std::size_t size, int width,
                   int height, int bytesPerLine);
 

@@ -2,9 +2,10 @@
 
 #include <fcntl.h>
 #include <libudev.h>
-#include <libv4l2.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -60,32 +61,36 @@ std::vector<V4l2NodeInfo> V4l2SystemIo::listNodes()
 
 int V4l2SystemIo::open(const std::string& path)
 {
-    return v4l2_open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
 }
 
 int V4l2SystemIo::close(int fd)
 {
-    return v4l2_close(fd);
+    return ::close(fd);
 }
 
 int V4l2SystemIo::ioctl(int fd, unsigned long request, void* arg)
 {
     int r;
     do {
-        r = v4l2_ioctl(fd, request, arg);
+        r = ::ioctl(fd, request, arg);
     } while (r == -1 && errno == EINTR);
     return r;
 }
 
 void* V4l2SystemIo::mmap(int fd, std::size_t length, std::int64_t offset)
 {
-    void* p = v4l2_mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
+    void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
     return p == MAP_FAILED ? nullptr : p;
 }
 
 int V4l2SystemIo::munmap(void* address, std::size_t length)
 {
-    return v4l2_munmap(address, length);
+    return ::munmap(address, length);
 }
 
 int V4l2SystemIo::poll(int fd, int timeoutMs, short* revents)

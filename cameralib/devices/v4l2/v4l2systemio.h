@@ -2,7 +2,10 @@
 
 #include "cameralib/devices/v4l2/v4l2io.h"
 
-// The real system: libudev for the device list, libv4l2 for the device calls.
+// The real system: libudev for the device list, the kernel's calls for the
+// device. Not libv4l2: its format conversion hides the device's own formats
+// behind emulated ones for the cameras in its quirk list (or with its
+// environment flags set), and the frames are decoded here anyway.
 class V4l2SystemIo : public V4l2Io
 {
 public:

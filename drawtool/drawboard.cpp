@@ -17,6 +17,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QThread>
+#include <QtMath>
 
 namespace {
 
@@ -103,7 +104,7 @@ void DrawBoard::start()
 
     updatePalette();
     m_palette->show();
-    m_palette->raise();
+    raisePalette();
     if (x11Connection())
         m_onTopTimer.start();
     WriteLog("drawtool started (%s)", m_options.shaped ? "shaped" : "translucent");
@@ -125,7 +126,7 @@ void DrawBoard::handleCommand(const QByteArray& command)
         if (m_palette) {
             m_palette->setFolded(false);
             m_palette->show();
-            m_palette->raise();
+            raisePalette();
             m_palette->activateWindow();
         }
     } else if (command == "Exit") {
@@ -174,8 +175,7 @@ void DrawBoard::rebuildCanvases()
     }
     if (m_catcher && m_drawMode)
         m_catcher->setActive(true, desktopArea());
-    if (m_palette)
-        m_palette->raise();
+    raisePalette();
 }
 
 QList<WId> DrawBoard::ownWindows() const
@@ -189,6 +189,12 @@ QList<WId> DrawBoard::ownWindows() const
     if (m_palette && m_palette->isVisible())
         windows << m_palette->winId();
     return windows;
+}
+
+void DrawBoard::raisePalette()
+{
+    if (m_palette && x11Connection())
+        m_palette->raise();
 }
 
 void DrawBoard::keepOnTop()
@@ -219,7 +225,7 @@ void DrawBoard::setDrawMode(bool drawing)
         m_catcher->setActive(drawing, desktopArea());
     if (m_palette) {
         m_palette->setDrawMode(drawing);
-        m_palette->raise();
+        raisePalette();
     }
     if (x11Connection())
         raiseAbove(ownWindows());
@@ -259,7 +265,7 @@ void DrawBoard::setInkVisible(bool visible)
         canvas->setVisible(visible);
     if (m_palette) {
         m_palette->setInkHidden(!visible);
-        m_palette->raise();
+        raisePalette();
     }
 }
 
@@ -271,8 +277,8 @@ void DrawBoard::beginInput(int id, QPointF position, float pressure, Qt::MouseBu
         setInkVisible(true);
     switch (m_tool) {
     case InkTool::StrokeEraser:
-        m_erasing << id;
-        eraseAt(position);
+        m_erasing.insert(id, position);
+        eraseAlong(position, position);
         return;
     case InkTool::Text:
         // The dialog runs its own loop: not inside the input event.
@@ -293,7 +299,8 @@ void DrawBoard::beginInput(int id, QPointF position, float pressure, Qt::MouseBu
 void DrawBoard::moveInput(int id, QPointF position, float pressure)
 {
     if (m_erasing.contains(id)) {
-        eraseAt(position);
+        eraseAlong(m_erasing.value(id), position);
+        m_erasing.insert(id, position);
         return;
     }
     auto it = m_live.find(id);
@@ -320,7 +327,7 @@ void DrawBoard::moveInput(int id, QPointF position, float pressure)
 
 void DrawBoard::endInput(int id, QPointF position)
 {
-    if (m_erasing.removeAll(id) > 0)
+    if (m_erasing.remove(id))
         return;
     auto it = m_live.find(id);
     if (it == m_live.end())
@@ -345,10 +352,15 @@ void DrawBoard::endInput(int id, QPointF position)
     scheduleStateWrite();
 }
 
-void DrawBoard::eraseAt(const QPointF& position)
+void DrawBoard::eraseAlong(const QPointF& from, const QPointF& to)
 {
     const qreal radius = qMax<qreal>(8, m_width * 2);
-    if (m_book.current().erase(m_book.current().strokesAt(position, radius)))
+    // Fast moves leave gaps between events: the way between is searched too.
+    const int steps = qMax(1, qCeil(QLineF(from, to).length() / radius));
+    QVector<int> hit;
+    for (int i = 0; i <= steps; ++i)
+        hit << m_book.current().strokesAt(from + (to - from) * (qreal(i) / steps), radius);
+    if (m_book.current().erase(hit))
         pageChanged();
 }
 

@@ -84,7 +84,8 @@ private:
     void beginInput(int id, QPointF position, float pressure, Qt::MouseButton button);
     void moveInput(int id, QPointF position, float pressure);
     void endInput(int id, QPointF position);
-    void eraseAt(const QPointF& position);
+    // Erases every stroke the eraser touches on its way from one point to the next.
+    void eraseAlong(const QPointF& from, const QPointF& to);
     void placeText(const QPointF& position);
     void fadeLaser();
 
@@ -96,6 +97,7 @@ private:
     void scheduleStateWrite();
     void loadState();
     void keepOnTop();
+    void raisePalette();
     void requestSave();
     void requestProgramExit();
     void onAction(ToolPalette::Action action);
@@ -113,7 +115,7 @@ private:
     QColor m_colour = ToolPalette::colours().first();
     qreal m_width = 4;
     QHash<int, Stroke> m_live;
-    QList<int> m_erasing;
+    QHash<int, QPointF> m_erasing; // where each eraser last was
     QList<Stroke> m_fading;
     QList<qint64> m_fadeStart;
     QElapsedTimer m_clock;

@@ -67,6 +67,11 @@ bool pressureVaries(const QVector<InkPoint>& points)
 
 } // namespace
 
+qreal Stroke::paintedWidth() const
+{
+    return tool == InkTool::Highlighter ? width * kHighlighterWidthFactor : width;
+}
+
 bool Stroke::isShape() const
 {
     return tool == InkTool::Line || tool == InkTool::Arrow || tool == InkTool::Rectangle ||
@@ -97,7 +102,7 @@ QRectF Stroke::bounds() const
         top = qMin(top, p.position.y());
         bottom = qMax(bottom, p.position.y());
     }
-    qreal margin = width / 2 + 2;
+    qreal margin = paintedWidth() / 2 + 2;
     if (tool == InkTool::Arrow)
         margin += qMax(12.0, width * 4);
     return QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-margin, -margin, margin, margin);
@@ -107,7 +112,7 @@ bool Stroke::touches(const QPointF& point, qreal radius) const
 {
     if (points.isEmpty() || !bounds().adjusted(-radius, -radius, radius, radius).contains(point))
         return false;
-    const qreal reach = radius + width / 2;
+    const qreal reach = radius + paintedWidth() / 2;
     switch (tool) {
     case InkTool::Text:
         return true;
@@ -160,9 +165,8 @@ void paintStroke(QPainter& painter, const Stroke& stroke, const InkStyle& style)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, !style.opaque);
     QColor colour = stroke.colour;
-    qreal width = stroke.width;
+    const qreal width = stroke.paintedWidth();
     if (stroke.tool == InkTool::Highlighter) {
-        width = stroke.width * 4;
         if (style.opaque)
             colour = opaqueHighlighterColour(colour);
         else
@@ -198,10 +202,14 @@ void paintStroke(QPainter& painter, const Stroke& stroke, const InkStyle& style)
     case InkTool::Ellipse:
         painter.drawEllipse(shapeRect(stroke));
         break;
-    case InkTool::Text:
-        painter.setFont(textFont(stroke));
+    case InkTool::Text: {
+        QFont font = textFont(stroke);
+        if (style.opaque)
+            font.setStyleStrategy(QFont::NoAntialias);
+        painter.setFont(font);
         painter.drawText(QRectF(first, QSizeF(1e6, 1e6)), Qt::AlignLeft | Qt::AlignTop, stroke.text);
         break;
+    }
     default:
         if (pts.size() == 1) {
             painter.setPen(Qt::NoPen);

@@ -38,6 +38,8 @@ struct Stroke
     QVector<InkPoint> points;
     QString text; // InkTool::Text: the text, placed at the first point
 
+    // The pen's width on screen: the highlighter is much wider than its setting.
+    qreal paintedWidth() const;
     bool isShape() const;
     bool isFreehand() const;
     // The area the stroke paints, pen width included.
@@ -61,6 +63,8 @@ void paintStroke(QPainter& painter, const Stroke& stroke, const InkStyle& style)
 // The highlighter's look where nothing translucent can be shown: the colour
 // lightened towards white.
 QColor opaqueHighlighterColour(const QColor& colour);
+
+constexpr qreal kHighlighterWidthFactor = 4;
 
 // Freehand points are thinned out: a point closer than this to the last one
 // adds nothing the eye can see.

@@ -45,13 +45,15 @@ SavedPicture saveBoardPicture(const QImage& image, const QString& folder, const 
     }
     QTemporaryFile temporary(folder + QStringLiteral("/.drawtool-XXXXXX.png"));
     if (!temporary.open()) {
-        result.error = QStringLiteral("图片无法保存：\n%1\n%2").arg(folder, temporary.errorString());
+        result.error =
+            QStringLiteral("图片无法保存：\n%1\n%2").arg(folder, temporary.errorString());
         return result;
     }
     // Light compression: a screen's PNG in a fraction of the default's time,
     // a few percent larger.
     constexpr int PngQuality = 80;
-    if (!image.save(&temporary, "PNG", PngQuality) || !temporary.flush() || ::fsync(temporary.handle()) != 0) {
+    if (!image.save(&temporary, "PNG", PngQuality) || !temporary.flush() ||
+        ::fsync(temporary.handle()) != 0) {
         result.error = QStringLiteral("图片无法保存：\n%1\n磁盘已满或无法写入。").arg(folder);
         return result;
     }
@@ -64,8 +66,7 @@ SavedPicture saveBoardPicture(const QImage& image, const QString& folder, const 
     // link() never replaces an existing file, so two pictures of one second
     // (from here or from another program) both survive.
     for (int n = 0; n < kMaxSameSecond; ++n) {
-        const QString candidate =
-            n == 0 ? name.path : stem + QStringLiteral("-%1.png").arg(n);
+        const QString candidate = n == 0 ? name.path : stem + QStringLiteral("-%1.png").arg(n);
         if (::link(from.constData(), QFile::encodeName(candidate).constData()) == 0) {
             result.path = candidate;
             return result;

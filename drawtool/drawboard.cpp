@@ -90,7 +90,8 @@ void DrawBoard::start()
     // Folded at first: one button at the screen's edge until the teacher opens it.
     m_palette->setFolded(true);
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        m_palette->move(ToolPalette::defaultPosition(screen->availableGeometry(), m_palette->sizeHint()));
+        m_palette->move(
+            ToolPalette::defaultPosition(screen->availableGeometry(), m_palette->sizeHint()));
 
     rebuildCanvases();
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
@@ -522,7 +523,8 @@ void DrawBoard::onAction(ToolPalette::Action action)
         requestProgramExit();
         break;
     case ToolPalette::Action::CustomColour: {
-        const QColor chosen = QColorDialog::getColor(m_colour, m_palette, QStringLiteral("选择颜色"));
+        const QColor chosen =
+            QColorDialog::getColor(m_colour, m_palette, QStringLiteral("选择颜色"));
         if (chosen.isValid())
             setColour(chosen);
         else
@@ -634,7 +636,8 @@ void DrawBoard::loadState()
         m_book = std::move(*book);
     } else {
         // Kept aside rather than overwritten by the next change.
-        WriteLog("drawtool pages damaged, set aside: %s", m_options.statePath.toLocal8Bit().constData());
+        WriteLog("drawtool pages damaged, set aside: %s",
+                 m_options.statePath.toLocal8Bit().constData());
         file.close();
         QFile::remove(m_options.statePath + QStringLiteral(".damaged"));
         QFile::rename(m_options.statePath, m_options.statePath + QStringLiteral(".damaged"));

@@ -72,7 +72,10 @@ public:
     bool writeState();
 
     // Text for the text tool; tests replace the dialog.
-    void setTextPrompt(std::function<QString(QWidget*)> prompt) { m_textPrompt = std::move(prompt); }
+    void setTextPrompt(std::function<QString(QWidget*)> prompt)
+    {
+        m_textPrompt = std::move(prompt);
+    }
 
 signals:
     // The board should end: "Exit" arrived, or the palette's exit found no launcher.

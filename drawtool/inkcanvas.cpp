@@ -17,8 +17,7 @@ constexpr int kFirstTouchId = 100;
 InkCanvas::InkCanvas(const QRect& area, bool shaped)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus),
-      m_area(area),
-      m_shaped(shaped)
+      m_area(area), m_shaped(shaped)
 {
     setWindowTitle(QStringLiteral("DrawTool ink"));
     setAttribute(Qt::WA_AcceptTouchEvents);

@@ -59,7 +59,8 @@ int main(int argc, char* argv[])
 
     WindowMessageServer server;
     if (!server.listen(kTitle)) {
-        WriteLog("drawtool: no window messages: %s", server.errorString().toLocal8Bit().constData());
+        WriteLog("drawtool: no window messages: %s",
+                 server.errorString().toLocal8Bit().constData());
         std::fprintf(stderr, "drawtool: %s\n", qPrintable(server.errorString()));
     }
     QObject::connect(&server, &WindowMessageServer::messageReceived, &board,

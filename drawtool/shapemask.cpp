@@ -72,7 +72,8 @@ void ShapeMask::update(WId window, const QImage& image, const QRect& rows)
                       quint16(last - y + 1), 0, qint16(y), 0, 1, quint32(bits.size()),
                       reinterpret_cast<const uint8_t*>(bits.constData()));
     }
-    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, xcb_window_t(window), 0, 0, m_pixmap);
+    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, xcb_window_t(window), 0, 0,
+                   m_pixmap);
     xcb_flush(c);
 }
 

@@ -90,8 +90,9 @@ QRectF Stroke::bounds() const
         return {};
     if (tool == InkTool::Text) {
         const QFontMetricsF metrics(textFont(*this));
-        return metrics.boundingRect(QRectF(points.first().position, QSizeF(1e6, 1e6)),
-                                    Qt::AlignLeft | Qt::AlignTop, text)
+        return metrics
+            .boundingRect(QRectF(points.first().position, QSizeF(1e6, 1e6)),
+                          Qt::AlignLeft | Qt::AlignTop, text)
             .adjusted(-2, -2, 2, 2);
     }
     qreal left = points.first().position.x(), right = left;
@@ -105,7 +106,8 @@ QRectF Stroke::bounds() const
     qreal margin = paintedWidth() / 2 + 2;
     if (tool == InkTool::Arrow)
         margin += qMax(12.0, width * 4);
-    return QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-margin, -margin, margin, margin);
+    return QRectF(QPointF(left, top), QPointF(right, bottom))
+        .adjusted(-margin, -margin, margin, margin);
 }
 
 bool Stroke::touches(const QPointF& point, qreal radius) const
@@ -143,7 +145,8 @@ bool Stroke::touches(const QPointF& point, qreal radius) const
         if (points.size() == 1)
             return QLineF(point, points.first().position).length() <= reach;
         if (isShape())
-            return distanceToSegment(point, points.first().position, points.last().position) <= reach;
+            return distanceToSegment(point, points.first().position, points.last().position) <=
+                   reach;
         for (int i = 1; i < points.size(); ++i)
             if (distanceToSegment(point, points[i - 1].position, points[i].position) <= reach)
                 return true;
@@ -207,7 +210,8 @@ void paintStroke(QPainter& painter, const Stroke& stroke, const InkStyle& style)
         if (style.opaque)
             font.setStyleStrategy(QFont::NoAntialias);
         painter.setFont(font);
-        painter.drawText(QRectF(first, QSizeF(1e6, 1e6)), Qt::AlignLeft | Qt::AlignTop, stroke.text);
+        painter.drawText(QRectF(first, QSizeF(1e6, 1e6)), Qt::AlignLeft | Qt::AlignTop,
+                         stroke.text);
         break;
     }
     default:

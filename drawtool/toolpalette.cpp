@@ -43,9 +43,9 @@ QString swatchStyle(const QColor& colour)
 
 const QList<QColor>& ToolPalette::colours()
 {
-    static const QList<QColor> list{QColor(230, 0, 0),   QColor(255, 140, 0), QColor(255, 220, 0),
-                                    QColor(0, 170, 0),   QColor(0, 120, 255), QColor(140, 0, 200),
-                                    QColor(0, 0, 0),     QColor(255, 255, 255)};
+    static const QList<QColor> list{QColor(230, 0, 0), QColor(255, 140, 0),  QColor(255, 220, 0),
+                                    QColor(0, 170, 0), QColor(0, 120, 255),  QColor(140, 0, 200),
+                                    QColor(0, 0, 0),   QColor(255, 255, 255)};
     return list;
 }
 
@@ -69,10 +69,9 @@ ToolPalette::ToolPalette(QWidget* parent)
     setWindowTitle(QStringLiteral("画板"));
     setObjectName(QStringLiteral("ToolPalette"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setStyleSheet(QStringLiteral(
-        "ToolPalette{background:#f4f4f4;border:1px solid #888}"
-        "QPushButton{min-width:%1px;min-height:%1px;font-size:14px}"
-        "QPushButton:checked{background:#bcd8ff}")
+    setStyleSheet(QStringLiteral("ToolPalette{background:#f4f4f4;border:1px solid #888}"
+                                 "QPushButton{min-width:%1px;min-height:%1px;font-size:14px}"
+                                 "QPushButton:checked{background:#bcd8ff}")
                       .arg(kButtonSize));
 
     auto* outer = new QVBoxLayout(this);
@@ -100,9 +99,11 @@ ToolPalette::ToolPalette(QWidget* parent)
     connect(m_modeButton, &QPushButton::clicked, this,
             [this] { emit actionTriggered(Action::ToggleMode); });
     m_undoButton = addButton(grid, row, 1, QStringLiteral("撤销"), QStringLiteral("buttonUndo"));
-    connect(m_undoButton, &QPushButton::clicked, this, [this] { emit actionTriggered(Action::Undo); });
+    connect(m_undoButton, &QPushButton::clicked, this,
+            [this] { emit actionTriggered(Action::Undo); });
     m_redoButton = addButton(grid, row, 2, QStringLiteral("重做"), QStringLiteral("buttonRedo"));
-    connect(m_redoButton, &QPushButton::clicked, this, [this] { emit actionTriggered(Action::Redo); });
+    connect(m_redoButton, &QPushButton::clicked, this,
+            [this] { emit actionTriggered(Action::Redo); });
     auto* clear = addButton(grid, row, 3, QStringLiteral("清除"), QStringLiteral("buttonClear"));
     connect(clear, &QPushButton::clicked, this, [this] { emit actionTriggered(Action::Clear); });
     ++row;
@@ -110,13 +111,14 @@ ToolPalette::ToolPalette(QWidget* parent)
     m_tools = new QButtonGroup(this);
     int index = 0;
     for (const ToolEntry& entry : kToolEntries) {
-        QPushButton* button = addButton(grid, row + index / kColumns, index % kColumns,
-                                        QString::fromUtf8(entry.text),
-                                        QString::fromLatin1(entry.name));
+        QPushButton* button =
+            addButton(grid, row + index / kColumns, index % kColumns, QString::fromUtf8(entry.text),
+                      QString::fromLatin1(entry.name));
         button->setCheckable(true);
         m_tools->addButton(button);
         m_toolButtons.insert(entry.tool, button);
-        connect(button, &QPushButton::clicked, this, [this, tool = entry.tool] { emit toolChosen(tool); });
+        connect(button, &QPushButton::clicked, this,
+                [this, tool = entry.tool] { emit toolChosen(tool); });
         ++index;
     }
     row += (index + kColumns - 1) / kColumns;
@@ -128,49 +130,60 @@ ToolPalette::ToolPalette(QWidget* parent)
         swatch->setCheckable(true);
         swatch->setStyleSheet(swatchStyle(colours()[i]));
         m_colours->addButton(swatch, i);
-        connect(swatch, &QPushButton::clicked, this, [this, i] { emit colourChosen(colours()[i]); });
+        connect(swatch, &QPushButton::clicked, this,
+                [this, i] { emit colourChosen(colours()[i]); });
     }
     row += (int(colours().size()) + kColumns - 1) / kColumns;
 
     m_widths = new QButtonGroup(this);
     for (int i = 0; i < widths().size(); ++i) {
-        QPushButton* button = addButton(grid, row, i, QStringLiteral("%1").arg(widths()[i]),
-                                        QStringLiteral("buttonWidth%1").arg(i),
-                                        QStringLiteral("笔画粗细"));
+        QPushButton* button =
+            addButton(grid, row, i, QStringLiteral("%1").arg(widths()[i]),
+                      QStringLiteral("buttonWidth%1").arg(i), QStringLiteral("笔画粗细"));
         button->setCheckable(true);
         m_widths->addButton(button, i);
         connect(button, &QPushButton::clicked, this, [this, i] { emit widthChosen(widths()[i]); });
     }
     ++row;
 
-    m_customColour = addButton(grid, row, 0, QStringLiteral("颜色…"), QStringLiteral("buttonCustomColour"));
+    m_customColour =
+        addButton(grid, row, 0, QStringLiteral("颜色…"), QStringLiteral("buttonCustomColour"));
     m_customColour->setCheckable(true);
     m_colours->addButton(m_customColour, int(colours().size()));
     connect(m_customColour, &QPushButton::clicked, this,
             [this] { emit actionTriggered(Action::CustomColour); });
     m_inkButton = addButton(grid, row, 1, QStringLiteral("隐藏"), QStringLiteral("buttonInk"),
                             QStringLiteral("隐藏或显示笔迹"));
-    connect(m_inkButton, &QPushButton::clicked, this, [this] { emit actionTriggered(Action::ToggleInk); });
+    connect(m_inkButton, &QPushButton::clicked, this,
+            [this] { emit actionTriggered(Action::ToggleInk); });
     auto* save = addButton(grid, row, 2, QStringLiteral("保存"), QStringLiteral("buttonSave"));
     connect(save, &QPushButton::clicked, this, [this] { emit actionTriggered(Action::Save); });
     auto* exit = addButton(grid, row, 3, QStringLiteral("退出"), QStringLiteral("buttonExit"));
     connect(exit, &QPushButton::clicked, this, [this] { emit actionTriggered(Action::Exit); });
     ++row;
 
-    auto* screen = addButton(grid, row, 0, QStringLiteral("屏幕"), QStringLiteral("buttonScreenPage"),
-                             QStringLiteral("回到屏幕上的笔迹"));
-    connect(screen, &QPushButton::clicked, this, [this] { emit actionTriggered(Action::ScreenPage); });
-    auto* white = addButton(grid, row, 1, QStringLiteral("白板"), QStringLiteral("buttonWhiteboard"));
-    connect(white, &QPushButton::clicked, this, [this] { emit actionTriggered(Action::Whiteboard); });
-    auto* black = addButton(grid, row, 2, QStringLiteral("黑板"), QStringLiteral("buttonBlackboard"));
-    connect(black, &QPushButton::clicked, this, [this] { emit actionTriggered(Action::Blackboard); });
+    auto* screen =
+        addButton(grid, row, 0, QStringLiteral("屏幕"), QStringLiteral("buttonScreenPage"),
+                  QStringLiteral("回到屏幕上的笔迹"));
+    connect(screen, &QPushButton::clicked, this,
+            [this] { emit actionTriggered(Action::ScreenPage); });
+    auto* white =
+        addButton(grid, row, 1, QStringLiteral("白板"), QStringLiteral("buttonWhiteboard"));
+    connect(white, &QPushButton::clicked, this,
+            [this] { emit actionTriggered(Action::Whiteboard); });
+    auto* black =
+        addButton(grid, row, 2, QStringLiteral("黑板"), QStringLiteral("buttonBlackboard"));
+    connect(black, &QPushButton::clicked, this,
+            [this] { emit actionTriggered(Action::Blackboard); });
     m_pageLabel = new QLabel(m_body);
     m_pageLabel->setAlignment(Qt::AlignCenter);
     m_pageLabel->setObjectName(QStringLiteral("labelPage"));
     grid->addWidget(m_pageLabel, row, 3);
     ++row;
-    auto* previous = addButton(grid, row, 0, QStringLiteral("上一页"), QStringLiteral("buttonPrevious"));
-    connect(previous, &QPushButton::clicked, this, [this] { emit actionTriggered(Action::PreviousPage); });
+    auto* previous =
+        addButton(grid, row, 0, QStringLiteral("上一页"), QStringLiteral("buttonPrevious"));
+    connect(previous, &QPushButton::clicked, this,
+            [this] { emit actionTriggered(Action::PreviousPage); });
     auto* next = addButton(grid, row, 1, QStringLiteral("下一页"), QStringLiteral("buttonNext"));
     connect(next, &QPushButton::clicked, this, [this] { emit actionTriggered(Action::NextPage); });
 
@@ -207,7 +220,8 @@ void ToolPalette::setDrawMode(bool drawing)
 {
     m_modeButton->setChecked(drawing);
     m_modeButton->setText(drawing ? QStringLiteral("鼠标") : QStringLiteral("绘图"));
-    m_foldButton->setStyleSheet(drawing ? QStringLiteral("QPushButton{background:#ffd0d0}") : QString());
+    m_foldButton->setStyleSheet(drawing ? QStringLiteral("QPushButton{background:#ffd0d0}")
+                                        : QString());
 }
 
 void ToolPalette::setTool(InkTool tool)
@@ -268,7 +282,8 @@ bool ToolPalette::eventFilter(QObject* watched, QEvent* event)
             break;
         case QEvent::MouseMove:
             if ((mouse->buttons() & Qt::LeftButton) &&
-                (m_dragging || (mouse->globalPosition().toPoint() - m_pressAt).manhattanLength() > 8)) {
+                (m_dragging ||
+                 (mouse->globalPosition().toPoint() - m_pressAt).manhattanLength() > 8)) {
                 m_dragging = true;
                 move(mouse->globalPosition().toPoint() - m_dragOffset);
             }

@@ -88,7 +88,8 @@ bool othersAbove(const QList<WId>& windows)
     bool found = false;
     for (const xcb_get_window_attributes_cookie_t& cookie : cookies) {
         xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, cookie, nullptr);
-        if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
+        if (a && a->map_state == XCB_MAP_STATE_VIEWABLE &&
+            a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
             found = true;
         std::free(a);
     }

@@ -33,8 +33,8 @@ void TestBoardPicture::sameSecondNeverOverwrites()
         QCOMPARE(QImage(saved.path).pixelColor(3, 3), colour);
         names << QFileInfo(saved.path).fileName();
     }
-    QCOMPARE(names, (QStringList{"20261213090507-1.png", "20261213090507-2.png",
-                                 "20261213090507-3.png"}));
+    QCOMPARE(names,
+             (QStringList{"20261213090507-1.png", "20261213090507-2.png", "20261213090507-3.png"}));
     QVERIFY(photo.open(QIODevice::ReadOnly));
     QCOMPARE(photo.readAll(), QByteArray("photo"));
     // No temporary file is left behind.
@@ -70,9 +70,11 @@ void TestBoardPicture::pictureFolderFromConf_data()
     QTest::addColumn<QByteArray>("conf");
     QTest::addColumn<QString>("expected"); // empty: the data folder
     QTest::newRow("no file") << QByteArray() << QString();
-    QTest::newRow("set") << QByteArray("[quelvo]\r\nimagepath=/srv/图片\r\n") << QStringLiteral("/srv/图片");
+    QTest::newRow("set") << QByteArray("[quelvo]\r\nimagepath=/srv/图片\r\n")
+                         << QStringLiteral("/srv/图片");
     QTest::newRow("empty value") << QByteArray("[quelvo]\nimagepath=\n") << QString();
-    QTest::newRow("absurdly long") << "[quelvo]\nimagepath=/" + QByteArray(5000, 'x') + "\n" << QString();
+    QTest::newRow("absurdly long") << "[quelvo]\nimagepath=/" + QByteArray(5000, 'x') + "\n"
+                                   << QString();
 }
 
 void TestBoardPicture::pictureFolderFromConf()

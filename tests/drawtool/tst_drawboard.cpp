@@ -1,5 +1,7 @@
 #include "drawtool/drawboard.h"
 #include "drawtool/inkcanvas.h"
+#include "platform/windowmessageclient.h"
+#include "platform/windowmessageserver.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -34,6 +36,7 @@ private slots:
     void pagesSurviveARestart();
     void damagedStateIsSetAside();
     void paletteTargetsFitAFinger();
+    void exitButtonAsksTheLauncher();
 
 private:
     std::unique_ptr<DrawBoard> makeBoard();
@@ -58,6 +61,10 @@ void TestDrawBoard::init()
     qputenv("HOME", QFile::encodeName(m_dir.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(".config")));
     QFile::remove(m_dir.filePath("state/pages.dat"));
+    QDir().mkpath(m_dir.filePath("run"));
+    QFile::setPermissions(m_dir.filePath("run"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.filePath("run")));
     QFile::remove(m_dir.filePath("Documents/DivazuDarozuizer/conf.ini"));
     m_board = makeBoard();
 }
@@ -303,7 +310,8 @@ void TestDrawBoard::paletteTargetsFitAFinger()
     const QList<QPushButton*> buttons = palette->findChildren<QPushButton*>();
     QVERIFY(buttons.size() > 30);
     for (QPushButton* button : buttons) {
-        QVERIFY2(button->width() >= ToolPalette::kButtonSize && button->height() >= ToolPalette::kButtonSize,
+        QVERIFY2(button->width() >= ToolPalette::kButtonSize &&
+                     button->height() >= ToolPalette::kButtonSize,
                  qPrintable(button->objectName()));
     }
     // Clear of the presenter's toolbar (bottom) and the launcher (right edge).
@@ -325,6 +333,53 @@ void TestDrawBoard::paletteTargetsFitAFinger()
     QVERIFY(!canvas()->isVisible());
     palette->findChild<QPushButton*>("buttonInk")->click();
     QVERIFY(canvas()->isVisible());
+}
+
+// The palette's exit ends the whole program: the launcher is asked, and it
+// sends "Exit" back while the request is still waiting for its answer.
+void TestDrawBoard::exitButtonAsksTheLauncher()
+{
+    QThread thread;
+    thread.start();
+    auto* launcher = new WindowMessageServer;
+    launcher->moveToThread(&thread);
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        launcher, [&] { listening = launcher->listen("RuvadaRuvuv"); },
+        Qt::BlockingQueuedConnection);
+    QVERIFY(listening);
+    QByteArrayList received;
+    QByteArrayList answered;
+    connect(
+        launcher, &WindowMessageServer::messageReceived, launcher,
+        [&](const QByteArray& data) {
+            received << data;
+            answered << QByteArray::number(int(sendWindowMessage("DrawTool", "Exit", 5000)));
+        },
+        Qt::DirectConnection);
+    WindowMessageServer board;
+    QVERIFY(board.listen("DrawTool"));
+    connect(&board, &WindowMessageServer::messageReceived, m_board.get(),
+            &DrawBoard::handleCommand);
+
+    QSignalSpy exit(m_board.get(), &DrawBoard::exitRequested);
+    QElapsedTimer clock;
+    clock.start();
+    m_board->palette()->findChild<QPushButton*>("buttonExit")->click();
+    QTRY_COMPARE(exit.size(), 1);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QMetaObject::invokeMethod(
+        launcher, [&] { delete launcher; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+    QCOMPARE(received, QByteArrayList{"Exit"});
+    QCOMPARE(answered, QByteArrayList{QByteArray::number(int(SendResult::Handled))});
+
+    // Without a launcher the board ends on its own.
+    m_board = makeBoard();
+    QSignalSpy alone(m_board.get(), &DrawBoard::exitRequested);
+    m_board->palette()->findChild<QPushButton*>("buttonExit")->click();
+    QTRY_COMPARE(alone.size(), 1);
 }
 
 QTEST_MAIN(TestDrawBoard)

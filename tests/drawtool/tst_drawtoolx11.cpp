@@ -65,7 +65,8 @@ bool dragAcross(int x0, int x1, int y)
     QStringList args{"mousemove", QString::number(x0), QString::number(y), "mousedown", "1"};
     for (int x = x0 + 20; x <= x1; x += 20)
         args << "mousemove" << QString::number(x) << QString::number(y);
-    args << "mouseup" << "1";
+    args << "mouseup"
+         << "1";
     return xdotool(args);
 }
 
@@ -94,7 +95,10 @@ private slots:
     void exitEndsTheBoard();
 
 private:
-    SendResult send(const QByteArray& command) { return sendWindowMessage("DrawTool", command, 5000); }
+    SendResult send(const QByteArray& command)
+    {
+        return sendWindowMessage("DrawTool", command, 5000);
+    }
 
     QTemporaryDir m_dir;
     QProcess m_board;
@@ -107,7 +111,8 @@ void TestDrawToolX11::initTestCase()
     QDir root(m_dir.path());
     for (const char* sub : {"home", "run", "state"})
         QVERIFY(root.mkpath(QLatin1String(sub)));
-    QFile::setPermissions(root.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(root.filePath("run"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // The board and this test meet in the same runtime folder.
     qputenv("HOME", QFile::encodeName(root.filePath("home")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath("home/.config")));

@@ -43,20 +43,22 @@ void TestInkPage::steps_data()
     QTest::addColumn<bool>("canRedo");
 
     QTest::newRow("undo an add") << QStringList{"a1", "a2", "u"} << QList<int>{1} << true << true;
-    QTest::newRow("redo it") << QStringList{"a1", "a2", "u", "r"} << QList<int>{1, 2} << true << false;
+    QTest::newRow("redo it") << QStringList{"a1", "a2", "u", "r"} << QList<int>{1, 2} << true
+                             << false;
     QTest::newRow("a new stroke drops the redo")
         << QStringList{"a1", "a2", "u", "a3", "r"} << QList<int>{1, 3} << true << false;
     QTest::newRow("erase from the middle, undo puts it back in place")
         << QStringList{"a1", "a2", "a3", "e1", "u"} << QList<int>{1, 2, 3} << true << true;
-    QTest::newRow("erase, undo, redo") << QStringList{"a1", "a2", "a3", "e1", "u", "r"}
-                                       << QList<int>{1, 3} << true << false;
+    QTest::newRow("erase, undo, redo")
+        << QStringList{"a1", "a2", "a3", "e1", "u", "r"} << QList<int>{1, 3} << true << false;
     QTest::newRow("clear is undone in one step")
         << QStringList{"a1", "a2", "c", "u"} << QList<int>{1, 2} << true << true;
-    QTest::newRow("everything undone") << QStringList{"a1", "a2", "c", "u", "u", "u"} << QList<int>{}
-                                       << false << true;
+    QTest::newRow("everything undone")
+        << QStringList{"a1", "a2", "c", "u", "u", "u"} << QList<int>{} << false << true;
     QTest::newRow("everything redone") << QStringList{"a1", "e0", "c", "u", "u", "u", "r", "r", "r"}
                                        << QList<int>{} << true << false;
-    QTest::newRow("undo with nothing to undo") << QStringList{"u", "r"} << QList<int>{} << false << false;
+    QTest::newRow("undo with nothing to undo")
+        << QStringList{"u", "r"} << QList<int>{} << false << false;
 }
 
 void TestInkPage::steps()
@@ -70,11 +72,21 @@ void TestInkPage::steps()
     for (const QString& op : operations) {
         const int n = op.mid(1).toInt();
         switch (op.at(0).toLatin1()) {
-        case 'a': page.add(stroke(n)); break;
-        case 'e': QVERIFY(page.erase({n})); break;
-        case 'c': page.clear(); break;
-        case 'u': page.undo(); break;
-        case 'r': page.redo(); break;
+        case 'a':
+            page.add(stroke(n));
+            break;
+        case 'e':
+            QVERIFY(page.erase({n}));
+            break;
+        case 'c':
+            page.clear();
+            break;
+        case 'u':
+            page.undo();
+            break;
+        case 'r':
+            page.redo();
+            break;
         }
     }
     QCOMPARE(ids(page), expected);

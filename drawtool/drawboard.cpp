@@ -6,6 +6,7 @@
 #include "platform/diagnosticlog.h"
 #include "platform/windowmessageclient.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
@@ -189,6 +190,10 @@ QList<WId> DrawBoard::ownWindows() const
         windows << WId(m_catcher->window());
     if (m_palette && m_palette->isVisible())
         windows << m_palette->winId();
+    // The board's dialogs (text, colour, messages) go on top of everything.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget != m_palette && !qobject_cast<InkCanvas*>(widget))
+            windows << widget->winId();
     return windows;
 }
 

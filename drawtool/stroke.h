@@ -8,6 +8,7 @@
 
 class QPainter;
 
+// Kept pages store the tool by its number: new tools go at the end.
 enum class InkTool : quint8
 {
     Pen,

@@ -40,6 +40,7 @@ private slots:
     void damagedBytes_data();
     void damagedBytes();
     void everyTruncationRefused();
+    void readsWhatEarlierRunsKept();
 };
 
 void TestInkBook::pages()
@@ -135,6 +136,24 @@ void TestInkBook::everyTruncationRefused()
     for (int size = 0; size < good.size(); ++size)
         QVERIFY2(!InkBook::deserialize(good.left(size)), qPrintable(QString::number(size)));
     QVERIFY(InkBook::deserialize(good));
+}
+
+// Pages kept by an earlier run are read by this one: the fuzzer's seed is
+// such a file, written byte by byte.
+void TestInkBook::readsWhatEarlierRunsKept()
+{
+    QFile file(DIVAZU_SOURCE_DIR "/fuzz/corpus/inkbook/two-pages");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const std::optional<InkBook> book = InkBook::deserialize(file.readAll());
+    QVERIFY(book);
+    QCOMPARE(book->pageCount(), 2);
+    QCOMPARE(book->currentIndex(), 1);
+    QCOMPARE(book->page(0).strokes().size(), 2);
+    QCOMPARE(book->page(0).strokes()[0]->colour, QColor(230, 0, 0));
+    QCOMPARE(book->page(0).strokes()[0]->points[1].position, QPointF(50, 60));
+    QCOMPARE(book->page(0).strokes()[1]->tool, InkTool::Arrow);
+    QCOMPARE(book->page(1).kind(), InkPage::Kind::Whiteboard);
+    QCOMPARE(book->page(1).strokes()[0]->text, QStringLiteral("板书"));
 }
 
 QTEST_GUILESS_MAIN(TestInkBook)

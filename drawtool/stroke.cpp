@@ -181,6 +181,11 @@ void paintStroke(QPainter& painter, const Stroke& stroke, const InkStyle& style)
     if (style.opaque && stroke.tool != InkTool::AreaEraser)
         colour.setAlpha(255);
     QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    if (stroke.tool == InkTool::Highlighter && style.opaque) {
+        // Every other pixel: the text beneath stays readable through the
+        // stroke, the nearest a shaped window comes to translucent ink.
+        pen.setBrush(QBrush(colour, Qt::Dense4Pattern));
+    }
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
 

@@ -62,7 +62,8 @@ struct InkStyle
 void paintStroke(QPainter& painter, const Stroke& stroke, const InkStyle& style);
 
 // The highlighter's look where nothing translucent can be shown: the colour
-// lightened towards white.
+// lightened towards white, painted on every other pixel so that what lies
+// beneath shows between them.
 QColor opaqueHighlighterColour(const QColor& colour);
 
 constexpr qreal kHighlighterWidthFactor = 4;

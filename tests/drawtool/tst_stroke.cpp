@@ -111,10 +111,21 @@ void TestStroke::highlighter()
     const QImage translucent = painted(stroke, false);
     QVERIFY(qAlpha(translucent.pixel(100, 100 + 6)) > 0);
     QVERIFY(qAlpha(translucent.pixel(100, 100)) < 128);
-    // ...and a lighter colour where nothing can be translucent.
+    // ...and where nothing can be translucent, a lighter colour on every
+    // other pixel, so the text beneath stays readable between them.
     const QImage opaque = painted(stroke, true);
-    QCOMPARE(QColor(opaque.pixel(100, 100)), opaqueHighlighterColour(stroke.colour));
-    QVERIFY(QColor(opaque.pixel(100, 100)).lightness() > stroke.colour.lightness());
+    QVERIFY(opaqueHighlighterColour(stroke.colour).lightness() > stroke.colour.lightness());
+    int painted = 0;
+    for (int y = 96; y < 104; ++y) {
+        for (int x = 96; x < 104; ++x) {
+            const QRgb pixel = opaque.pixel(x, y);
+            if (qAlpha(pixel) == 0)
+                continue;
+            ++painted;
+            QCOMPARE(QColor(pixel), opaqueHighlighterColour(stroke.colour));
+        }
+    }
+    QCOMPARE(painted, 32);
 }
 
 void TestStroke::boundsHoldThePaint_data()

@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QWidget>
 #include <QtTest>
 
@@ -93,6 +95,7 @@ private slots:
     void drawOverTheLivePicture();
     void secondStartShowsThePalette();
     void exitEndsTheBoard();
+    void translucentUnderACompositor();
 
 private:
     SendResult send(const QByteArray& command)
@@ -214,6 +217,44 @@ void TestDrawToolX11::exitEndsTheBoard()
     QCOMPARE(m_board.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_board.exitCode(), 0);
     QCOMPARE(send("ClearSrn"), SendResult::NotFound);
+}
+
+// With a compositing manager the board is one translucent window: the same
+// drawing, the same clicks through it.
+void TestDrawToolX11::translucentUnderACompositor()
+{
+    if (QStandardPaths::findExecutable("xcompmgr").isEmpty())
+        QSKIP("xcompmgr is not installed");
+    QProcess compositor;
+    compositor.start("xcompmgr", QStringList());
+    QVERIFY(compositor.waitForStarted());
+    auto stopCompositor = qScopeGuard([&] {
+        compositor.kill();
+        compositor.waitForFinished();
+    });
+    QTest::qWait(500);
+
+    QProcess board;
+    board.setProcessChannelMode(QProcess::ForwardedChannels);
+    board.start(kBoard, {"-quelvo"});
+    QTRY_VERIFY_WITH_TIMEOUT(windowExists("DrawTool"), 10000);
+    auto stopBoard = qScopeGuard([&] {
+        send("Exit");
+        if (!board.waitForFinished(5000))
+            board.kill();
+    });
+
+    QCOMPARE(send("Switch"), SendResult::Handled);
+    const int pressesBefore = m_live->presses;
+    QVERIFY(dragAcross(400, 800, 700));
+    QTRY_VERIFY(pixelAt(600, 700).red() > 200 && pixelAt(600, 700).green() < 30);
+    QCOMPARE(m_live->presses, pressesBefore);
+    const QColor beside = pixelAt(600, 750);
+    QTRY_VERIFY(pixelAt(600, 750) != beside);
+
+    QCOMPARE(send("Switch"), SendResult::Handled);
+    QVERIFY(xdotool({"mousemove", "600", "700", "click", "1"}));
+    QTRY_COMPARE(m_live->presses, pressesBefore + 1);
 }
 
 QTEST_MAIN(TestDrawToolX11)

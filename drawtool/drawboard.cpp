@@ -74,6 +74,7 @@ DrawBoard::DrawBoard(const Options& options, QObject* parent)
 
 DrawBoard::~DrawBoard()
 {
+    finishSaving();
     if (m_stateTimer.isActive())
         writeState();
     for (const QPointer<InkCanvas>& canvas : m_canvases)
@@ -136,6 +137,7 @@ void DrawBoard::handleCommand(const QByteArray& command)
             m_saveTimer.stop();
             savePicture();
         }
+        finishSaving();
         writeState();
         emit exitRequested();
     }
@@ -572,9 +574,45 @@ void DrawBoard::requestSave()
     savePicture();
 }
 
-SavedPicture DrawBoard::savePicture()
+void DrawBoard::savePicture()
 {
-    const SavedPicture saved = saveBoardPicture(composePicture(), m_pictureFolder);
+    // Encoding a screen as PNG takes long enough to hold up the messages the
+    // launcher waits on: it is done beside this thread.
+    const QImage picture = composePicture();
+    const QString folder = m_pictureFolder;
+    const QDateTime when = QDateTime::currentDateTime();
+    PictureWrite write;
+    write.result = std::make_shared<SavedPicture>();
+    write.thread = QThread::create([picture, folder, when, result = write.result] {
+        *result = saveBoardPicture(picture, folder, when);
+    });
+    m_writes << write;
+    QThread* thread = write.thread;
+    connect(thread, &QThread::finished, this, [this, thread] {
+        for (int i = 0; i < m_writes.size(); ++i) {
+            if (m_writes[i].thread != thread)
+                continue;
+            const PictureWrite done = m_writes.takeAt(i);
+            done.thread->deleteLater();
+            reportSaved(*done.result);
+            return;
+        }
+    });
+    thread->start();
+}
+
+void DrawBoard::finishSaving()
+{
+    while (!m_writes.isEmpty()) {
+        const PictureWrite write = m_writes.takeFirst();
+        write.thread->wait();
+        delete write.thread;
+        reportSaved(*write.result);
+    }
+}
+
+void DrawBoard::reportSaved(const SavedPicture& saved)
+{
     if (saved) {
         WriteLog("drawtool saved %s", saved.path.toLocal8Bit().constData());
         emit pictureSaved(saved.path);
@@ -582,7 +620,6 @@ SavedPicture DrawBoard::savePicture()
         WriteLog("drawtool save failed: %s", saved.error.toLocal8Bit().constData());
         emit pictureFailed(saved.error);
     }
-    return saved;
 }
 
 void DrawBoard::requestProgramExit()

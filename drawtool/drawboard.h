@@ -10,10 +10,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 class InkCanvas;
 class PointerCatcher;
 class QScreen;
+class QThread;
 
 // The drawing board: the pages of ink, one ink window per screen, the tool
 // palette, and the commands other programs send it.
@@ -66,8 +69,11 @@ public:
 
     // What Save writes: the screens with the ink, or the board page.
     QImage composePicture() const;
-    // Saves now (the palette stays in the picture if it is on screen).
-    SavedPicture savePicture();
+    // Takes the picture now (the palette stays in it if it is on screen) and
+    // writes it on another thread; pictureSaved or pictureFailed follows.
+    void savePicture();
+    // Waits until every picture being written is on disk, and reports it.
+    void finishSaving();
     // Writes the pages to the state file at once.
     bool writeState();
 
@@ -126,6 +132,13 @@ private:
     QTimer m_stateTimer;
     QTimer m_onTopTimer;
     QTimer m_saveTimer;
+    struct PictureWrite
+    {
+        QThread* thread = nullptr;
+        std::shared_ptr<SavedPicture> result;
+    };
+    QList<PictureWrite> m_writes;
+    void reportSaved(const SavedPicture& saved);
     QString m_pictureFolder;
     std::function<QString(QWidget*)> m_textPrompt;
     bool m_exitSent = false;

@@ -245,13 +245,20 @@ void TestDrawBoard::pagesAndSavingABoardPage()
     // Saved: the page as it is, in the picture folder.
     QSignalSpy saved(m_board.get(), &DrawBoard::pictureSaved);
     m_board->handleCommand("Save");
-    QCOMPARE(saved.size(), 1);
+    QTRY_COMPARE(saved.size(), 1);
     const QString path = saved.first().first().toString();
     QCOMPARE(QFileInfo(path).absolutePath(), m_dir.filePath("Documents/DivazuDarozuizer"));
     QVERIFY(path.endsWith(".png"));
     const QImage picture(path);
     QCOMPARE(picture.pixelColor(150, 200), QColor(Qt::black));
     QCOMPARE(picture.pixelColor(150, 300), QColor(Qt::white));
+    // Pictures still being written when "Exit" comes are finished first,
+    // and two of the same second both kept.
+    m_board->handleCommand("Save");
+    m_board->handleCommand("Save");
+    m_board->handleCommand("Exit");
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({"*.png"}).size(), 3);
+    QCOMPARE(saved.size(), 3);
 
     m_board->showPage(InkPage::Kind::Screen);
     QCOMPARE(m_board->book().current().strokes().size(), 1);

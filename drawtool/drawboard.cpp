@@ -279,7 +279,16 @@ void DrawBoard::setInkVisible(bool visible)
 
 void DrawBoard::beginInput(int id, QPointF position, float pressure, Qt::MouseButton button)
 {
-    if (!m_drawMode || button != Qt::LeftButton)
+    if (!m_drawMode)
+        return;
+    // While drawing covers the screen, the right button is the quick way back
+    // to the windows beneath, wherever the palette is.
+    if (button == Qt::RightButton) {
+        if (m_live.isEmpty())
+            setDrawMode(false);
+        return;
+    }
+    if (button != Qt::LeftButton)
         return;
     if (!m_inkVisible)
         setInkVisible(true);

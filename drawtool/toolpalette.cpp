@@ -94,7 +94,7 @@ ToolPalette::ToolPalette(QWidget* parent)
 
     int row = 0;
     m_modeButton = addButton(grid, row, 0, QStringLiteral("绘图"), QStringLiteral("buttonMode"),
-                             QStringLiteral("在鼠标和绘图之间切换 (Ctrl+D)"));
+                             QStringLiteral("在鼠标和绘图之间切换 (Ctrl+D；绘图时右键回到鼠标)"));
     m_modeButton->setCheckable(true);
     connect(m_modeButton, &QPushButton::clicked, this,
             [this] { emit actionTriggered(Action::ToggleMode); });

@@ -98,10 +98,11 @@ void TestDrawBoard::penDrawsOnlyInDrawMode()
     for (int y = 96; y <= 104; ++y)
         QCOMPARE(qAlpha(cache.pixel(150, y)) > 128, y >= 98 && y <= 101);
     QCOMPARE(QColor(cache.pixel(150, 100)), QColor(230, 0, 0));
-    // The right button draws nothing.
+    // The right button draws nothing: it goes back to mouse mode.
     QTest::mousePress(canvas(), Qt::RightButton, {}, QPoint(100, 300));
     QTest::mouseRelease(canvas(), Qt::RightButton, {}, QPoint(150, 300));
     QCOMPARE(m_board->book().current().strokes().size(), 1);
+    QVERIFY(!m_board->drawMode());
 }
 
 void TestDrawBoard::commands()

@@ -195,6 +195,12 @@ void TestDrawToolX11::drawOverTheLivePicture()
     QCOMPARE(send("ClearSrn"), SendResult::Handled);
     QTRY_VERIFY(pixelAt(600, 400).red() == 0);
     QTRY_COMPARE(grab(area).pixelColor(300, 100), grab(area).pixelColor(10, 10));
+
+    // While drawing, a right click goes back to mouse mode.
+    QCOMPARE(send("Switch"), SendResult::Handled);
+    QVERIFY(xdotool({"mousemove", "900", "500", "click", "3"}));
+    const int pressesNow = m_live->presses;
+    QTRY_VERIFY(xdotool({"mousemove", "900", "500", "click", "1"}) && m_live->presses > pressesNow);
 }
 
 void TestDrawToolX11::secondStartShowsThePalette()

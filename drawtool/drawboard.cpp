@@ -337,7 +337,9 @@ void DrawBoard::moveInput(int id, QPointF position, float pressure)
     stroke.points << InkPoint{position, pressure};
     // The smoothed curve near the end moves with the new point: repaint the
     // last three points' area.
-    Stroke tail = stroke;
+    Stroke tail;
+    tail.tool = stroke.tool;
+    tail.width = stroke.width;
     tail.points = stroke.points.mid(qMax(0, int(stroke.points.size()) - 4));
     inkChanged(tail.bounds());
 }

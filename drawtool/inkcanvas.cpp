@@ -37,7 +37,7 @@ InkCanvas::InkCanvas(const QRect& area, bool shaped)
     if (shaped) {
         // Shaped before it is first mapped: the window must never flash over
         // the whole screen.
-        m_mask.clear(winId());
+        ShapeMask::clear(winId());
         setInputPassThrough(winId(), true);
     }
 }
@@ -134,7 +134,7 @@ void InkCanvas::reshape()
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     paintOverlays(painter, band);
     painter.end();
-    m_mask.update(winId(), m_shapeScratch, band);
+    ShapeMask::update(winId(), m_shapeScratch, band);
 }
 
 void InkCanvas::paintOverlays(QPainter& painter, const QRect& clip) const

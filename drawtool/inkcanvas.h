@@ -69,7 +69,6 @@ private:
     const QList<Stroke>* m_fading = nullptr;
     QImage m_cache;
     QImage m_shapeScratch;
-    ShapeMask m_mask;
     QRect m_shapeDirty;
     QTimer m_reshapeTimer;
 };

@@ -4,23 +4,6 @@
 
 #include <xcb/shape.h>
 
-ShapeMask::~ShapeMask()
-{
-    release();
-}
-
-void ShapeMask::release()
-{
-    if (m_connection && m_pixmap) {
-        xcb_free_gc(m_connection, m_gc);
-        xcb_free_pixmap(m_connection, m_pixmap);
-        xcb_flush(m_connection);
-    }
-    m_pixmap = 0;
-    m_gc = 0;
-    m_size = QSize();
-}
-
 QByteArray ShapeMask::bitmapRows(const QImage& image, int top, int bottom, bool lsbFirst)
 {
     const int width = image.width();
@@ -43,37 +26,42 @@ void ShapeMask::update(WId window, const QImage& image, const QRect& rows)
     xcb_connection_t* c = x11Connection();
     if (!c || !window || image.isNull())
         return;
-    if (m_connection != c || m_window != window || m_size != image.size()) {
-        release();
-        m_connection = c;
-        m_window = window;
-        m_size = image.size();
-        m_pixmap = xcb_generate_id(c);
-        xcb_create_pixmap(c, 1, m_pixmap, xcb_window_t(window), quint16(m_size.width()),
-                          quint16(m_size.height()));
-        m_gc = xcb_generate_id(c);
-        xcb_create_gc(c, m_gc, m_pixmap, 0, nullptr);
-    }
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    const bool lsbFirst = setup->bitmap_format_bit_order == XCB_IMAGE_ORDER_LSB_FIRST;
     int top = 0, bottom = image.height() - 1;
     if (!rows.isEmpty()) {
         top = qMax(0, rows.top());
         bottom = qMin(image.height() - 1, rows.bottom());
     }
-    // One request may carry only so much; large screens go in bands.
-    const int stride = ((image.width() + 31) / 32) * 4;
+    if (top > bottom)
+        return;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const bool lsbFirst = setup->bitmap_format_bit_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    const int width = image.width();
+    const int height = bottom - top + 1;
+
+    // Only the changed rows are sent and replaced: the server turns just
+    // this band into a region, not the whole screen's bitmap.
+    const xcb_pixmap_t band = xcb_generate_id(c);
+    xcb_create_pixmap(c, 1, band, xcb_window_t(window), quint16(width), quint16(height));
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, band, 0, nullptr);
+    // One request may carry only so much; large bands go in pieces.
+    const int stride = ((width + 31) / 32) * 4;
     const quint64 maxBytes = quint64(xcb_get_maximum_request_length(c)) * 4 - 64;
-    const int bandRows = int(qMax<quint64>(1, maxBytes / quint64(stride)));
-    for (int y = top; y <= bottom; y += bandRows) {
-        const int last = qMin(bottom, y + bandRows - 1);
+    const int pieceRows = int(qMax<quint64>(1, maxBytes / quint64(stride)));
+    for (int y = top; y <= bottom; y += pieceRows) {
+        const int last = qMin(bottom, y + pieceRows - 1);
         const QByteArray bits = bitmapRows(image, y, last, lsbFirst);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_XY_PIXMAP, m_pixmap, m_gc, quint16(image.width()),
-                      quint16(last - y + 1), 0, qint16(y), 0, 1, quint32(bits.size()),
+        xcb_put_image(c, XCB_IMAGE_FORMAT_XY_PIXMAP, band, gc, quint16(width),
+                      quint16(last - y + 1), 0, qint16(y - top), 0, 1, quint32(bits.size()),
                       reinterpret_cast<const uint8_t*>(bits.constData()));
     }
-    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, xcb_window_t(window), 0, 0,
-                   m_pixmap);
+    const xcb_rectangle_t rect{0, qint16(top), quint16(width), quint16(height)};
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SUBTRACT, XCB_SHAPE_SK_BOUNDING,
+                         XCB_CLIP_ORDERING_UNSORTED, xcb_window_t(window), 0, 0, 1, &rect);
+    xcb_shape_mask(c, XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING, xcb_window_t(window), 0,
+                   qint16(top), band);
+    xcb_free_gc(c, gc);
+    xcb_free_pixmap(c, band);
     xcb_flush(c);
 }
 

@@ -1,0 +1,305 @@
+#include "drawtool/toolpalette.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kColumns = 4;
+
+struct ToolEntry
+{
+    InkTool tool;
+    const char* text;
+    const char* name;
+};
+
+const ToolEntry kToolEntries[] = {
+    {InkTool::Pen, "笔", "buttonPen"},
+    {InkTool::Highlighter, "荧光笔", "buttonHighlighter"},
+    {InkTool::Line, "直线", "buttonLine"},
+    {InkTool::Arrow, "箭头", "buttonArrow"},
+    {InkTool::Rectangle, "矩形", "buttonRectangle"},
+    {InkTool::Ellipse, "椭圆", "buttonEllipse"},
+    {InkTool::Text, "文字", "buttonText"},
+    {InkTool::Laser, "激光笔", "buttonLaser"},
+    {InkTool::StrokeEraser, "擦笔画", "buttonStrokeEraser"},
+    {InkTool::AreaEraser, "擦区域", "buttonAreaEraser"},
+};
+
+QString swatchStyle(const QColor& colour)
+{
+    return QStringLiteral("QPushButton{background:%1;border:2px solid #555;border-radius:6px}"
+                          "QPushButton:checked{border:4px solid #1e90ff}")
+        .arg(colour.name());
+}
+
+} // namespace
+
+const QList<QColor>& ToolPalette::colours()
+{
+    static const QList<QColor> list{QColor(230, 0, 0), QColor(255, 140, 0),  QColor(255, 220, 0),
+                                    QColor(0, 170, 0), QColor(0, 120, 255),  QColor(140, 0, 200),
+                                    QColor(0, 0, 0),   QColor(255, 255, 255)};
+    return list;
+}
+
+const QList<qreal>& ToolPalette::widths()
+{
+    static const QList<qreal> list{2, 4, 8, 16};
+    return list;
+}
+
+QPoint ToolPalette::defaultPosition(const QRect& available, const QSize& size)
+{
+    // The presenter's toolbar runs along the bottom and the launcher bar sits
+    // at the right edge; the left edge above the middle is free of both.
+    const int y = available.top() + qMax(0, available.height() / 3 - size.height() / 2);
+    return QPoint(available.left(), qMin(y, available.bottom() - size.height()));
+}
+
+ToolPalette::ToolPalette(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setWindowTitle(QStringLiteral("画板"));
+    setObjectName(QStringLiteral("ToolPalette"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setStyleSheet(QStringLiteral("ToolPalette{background:#f4f4f4;border:1px solid #888}"
+                                 "QPushButton{min-width:%1px;min-height:%1px;font-size:14px}"
+                                 "QPushButton:checked{background:#bcd8ff}")
+                      .arg(kButtonSize));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(1, 1, 1, 1);
+    outer->setSpacing(2);
+
+    m_foldButton = new QPushButton(QStringLiteral("画板"), this);
+    m_foldButton->setObjectName(QStringLiteral("buttonFold"));
+    m_foldButton->setToolTip(QStringLiteral("展开或收起工具栏（可拖动）"));
+    m_foldButton->setFixedSize(kButtonSize, kButtonSize);
+    connect(m_foldButton, &QPushButton::clicked, this, [this] { setFolded(!m_folded); });
+    m_foldButton->installEventFilter(this);
+    outer->addWidget(m_foldButton);
+
+    m_body = new QWidget(this);
+    auto* grid = new QGridLayout(m_body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    outer->addWidget(m_body);
+
+    int row = 0;
+    m_modeButton = addButton(grid, row, 0, QStringLiteral("绘图"), QStringLiteral("buttonMode"),
+                             QStringLiteral("在鼠标和绘图之间切换 (Ctrl+D；绘图时右键回到鼠标)"));
+    m_modeButton->setCheckable(true);
+    connect(m_modeButton, &QPushButton::clicked, this,
+            [this] { emit actionTriggered(Action::ToggleMode); });
+    m_undoButton = addButton(grid, row, 1, QStringLiteral("撤销"), QStringLiteral("buttonUndo"));
+    connect(m_undoButton, &QPushButton::clicked, this,
+            [this] { emit actionTriggered(Action::Undo); });
+    m_redoButton = addButton(grid, row, 2, QStringLiteral("重做"), QStringLiteral("buttonRedo"));
+    connect(m_redoButton, &QPushButton::clicked, this,
+            [this] { emit actionTriggered(Action::Redo); });
+    auto* clear = addButton(grid, row, 3, QStringLiteral("清除"), QStringLiteral("buttonClear"));
+    connect(clear, &QPushButton::clicked, this, [this] { emit actionTriggered(Action::Clear); });
+    ++row;
+
+    m_tools = new QButtonGroup(this);
+    int index = 0;
+    for (const ToolEntry& entry : kToolEntries) {
+        QPushButton* button =
+            addButton(grid, row + index / kColumns, index % kColumns, QString::fromUtf8(entry.text),
+                      QString::fromLatin1(entry.name));
+        button->setCheckable(true);
+        m_tools->addButton(button);
+        m_toolButtons.insert(entry.tool, button);
+        connect(button, &QPushButton::clicked, this,
+                [this, tool = entry.tool] { emit toolChosen(tool); });
+        ++index;
+    }
+    row += (index + kColumns - 1) / kColumns;
+
+    m_colours = new QButtonGroup(this);
+    for (int i = 0; i < colours().size(); ++i) {
+        QPushButton* swatch = addButton(grid, row + i / kColumns, i % kColumns, QString(),
+                                        QStringLiteral("buttonColour%1").arg(i));
+        swatch->setCheckable(true);
+        swatch->setStyleSheet(swatchStyle(colours()[i]));
+        m_colours->addButton(swatch, i);
+        connect(swatch, &QPushButton::clicked, this,
+                [this, i] { emit colourChosen(colours()[i]); });
+    }
+    row += (int(colours().size()) + kColumns - 1) / kColumns;
+
+    m_widths = new QButtonGroup(this);
+    for (int i = 0; i < widths().size(); ++i) {
+        QPushButton* button =
+            addButton(grid, row, i, QStringLiteral("%1").arg(widths()[i]),
+                      QStringLiteral("buttonWidth%1").arg(i), QStringLiteral("笔画粗细"));
+        button->setCheckable(true);
+        m_widths->addButton(button, i);
+        connect(button, &QPushButton::clicked, this, [this, i] { emit widthChosen(widths()[i]); });
+    }
+    ++row;
+
+    m_customColour =
+        addButton(grid, row, 0, QStringLiteral("颜色…"), QStringLiteral("buttonCustomColour"));
+    m_customColour->setCheckable(true);
+    m_colours->addButton(m_customColour, int(colours().size()));
+    connect(m_customColour, &QPushButton::clicked, this,
+            [this] { emit actionTriggered(Action::CustomColour); });
+    m_inkButton = addButton(grid, row, 1, QStringLiteral("隐藏"), QStringLiteral("buttonInk"),
+                            QStringLiteral("隐藏或显示笔迹"));
+    connect(m_inkButton, &QPushButton::clicked, this,
+            [this] { emit actionTriggered(Action::ToggleInk); });
+    auto* save = addButton(grid, row, 2, QStringLiteral("保存"), QStringLiteral("buttonSave"));
+    connect(save, &QPushButton::clicked, this, [this] { emit actionTriggered(Action::Save); });
+    auto* exit = addButton(grid, row, 3, QStringLiteral("退出"), QStringLiteral("buttonExit"));
+    connect(exit, &QPushButton::clicked, this, [this] { emit actionTriggered(Action::Exit); });
+    ++row;
+
+    auto* screen =
+        addButton(grid, row, 0, QStringLiteral("屏幕"), QStringLiteral("buttonScreenPage"),
+                  QStringLiteral("回到屏幕上的笔迹"));
+    connect(screen, &QPushButton::clicked, this,
+            [this] { emit actionTriggered(Action::ScreenPage); });
+    auto* white =
+        addButton(grid, row, 1, QStringLiteral("白板"), QStringLiteral("buttonWhiteboard"));
+    connect(white, &QPushButton::clicked, this,
+            [this] { emit actionTriggered(Action::Whiteboard); });
+    auto* black =
+        addButton(grid, row, 2, QStringLiteral("黑板"), QStringLiteral("buttonBlackboard"));
+    connect(black, &QPushButton::clicked, this,
+            [this] { emit actionTriggered(Action::Blackboard); });
+    m_pageLabel = new QLabel(m_body);
+    m_pageLabel->setAlignment(Qt::AlignCenter);
+    m_pageLabel->setObjectName(QStringLiteral("labelPage"));
+    grid->addWidget(m_pageLabel, row, 3);
+    ++row;
+    auto* previous =
+        addButton(grid, row, 0, QStringLiteral("上一页"), QStringLiteral("buttonPrevious"));
+    connect(previous, &QPushButton::clicked, this,
+            [this] { emit actionTriggered(Action::PreviousPage); });
+    auto* next = addButton(grid, row, 1, QStringLiteral("下一页"), QStringLiteral("buttonNext"));
+    connect(next, &QPushButton::clicked, this, [this] { emit actionTriggered(Action::NextPage); });
+
+    // Keys for a keyboard beside the panel; none of them is global.
+    auto shortcut = [this](const QKeySequence& keys, Action action) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                [this, action] { emit actionTriggered(action); });
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_D), Action::ToggleMode);
+    shortcut(QKeySequence::Undo, Action::Undo);
+    shortcut(QKeySequence::Redo, Action::Redo);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), Action::Save);
+
+    setTool(InkTool::Pen);
+    setColour(colours().first());
+    setWidth(4);
+    setUndoRedo(false, false);
+}
+
+QPushButton* ToolPalette::addButton(QGridLayout* grid, int row, int column, const QString& text,
+                                    const QString& name, const QString& tip)
+{
+    auto* button = new QPushButton(text, m_body);
+    button->setObjectName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(kButtonSize + 8, kButtonSize);
+    if (!tip.isEmpty())
+        button->setToolTip(tip);
+    grid->addWidget(button, row, column);
+    return button;
+}
+
+void ToolPalette::setDrawMode(bool drawing)
+{
+    m_modeButton->setChecked(drawing);
+    m_modeButton->setText(drawing ? QStringLiteral("鼠标") : QStringLiteral("绘图"));
+    m_foldButton->setStyleSheet(drawing ? QStringLiteral("QPushButton{background:#ffd0d0}")
+                                        : QString());
+}
+
+void ToolPalette::setTool(InkTool tool)
+{
+    if (QAbstractButton* button = m_toolButtons.value(tool))
+        button->setChecked(true);
+}
+
+void ToolPalette::setColour(const QColor& colour)
+{
+    const int index = int(colours().indexOf(colour));
+    if (QAbstractButton* button = m_colours->button(index >= 0 ? index : int(colours().size())))
+        button->setChecked(true);
+    if (index < 0)
+        m_customColour->setStyleSheet(swatchStyle(colour));
+}
+
+void ToolPalette::setWidth(qreal width)
+{
+    const int index = int(widths().indexOf(width));
+    if (QAbstractButton* button = m_widths->button(index))
+        button->setChecked(true);
+}
+
+void ToolPalette::setInkHidden(bool hidden)
+{
+    m_inkButton->setText(hidden ? QStringLiteral("显示") : QStringLiteral("隐藏"));
+}
+
+void ToolPalette::setUndoRedo(bool canUndo, bool canRedo)
+{
+    m_undoButton->setEnabled(canUndo);
+    m_redoButton->setEnabled(canRedo);
+}
+
+void ToolPalette::setPageLabel(const QString& text)
+{
+    m_pageLabel->setText(text);
+}
+
+void ToolPalette::setFolded(bool folded)
+{
+    m_folded = folded;
+    m_body->setVisible(!folded);
+    adjustSize();
+}
+
+bool ToolPalette::eventFilter(QObject* watched, QEvent* event)
+{
+    // The fold button is also the handle the palette is dragged by.
+    if (watched == m_foldButton) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            m_dragOffset = mouse->globalPosition().toPoint() - pos();
+            m_pressAt = mouse->globalPosition().toPoint();
+            m_dragging = false;
+            break;
+        case QEvent::MouseMove:
+            if ((mouse->buttons() & Qt::LeftButton) &&
+                (m_dragging ||
+                 (mouse->globalPosition().toPoint() - m_pressAt).manhattanLength() > 8)) {
+                m_dragging = true;
+                move(mouse->globalPosition().toPoint() - m_dragOffset);
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (m_dragging) {
+                // The click that ends a drag does not fold.
+                m_foldButton->setDown(false);
+                m_dragging = false;
+                emit moved();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -12,6 +12,12 @@ namespace {
 // Sound is kept this long for a recording to take; some sources (a test
 // tone generator, network sources) deliver it seconds late in large pieces.
 constexpr size_t kMaxBufferedFrames = AudioCapture::kSampleRate * 4;
+// Sound placed further than this from when it was heard for longer than
+// kResyncAfterUs is moved there; sound after kGapUs without any is placed
+// by when it was heard at once.
+constexpr double kResyncUs = 30000;
+constexpr qint64 kResyncAfterUs = 1000000;
+constexpr qint64 kGapUs = 500000;
 // Sound reaches us in pieces of about this length.
 constexpr pa_usec_t kFragmentUs = 20000;
 
@@ -205,12 +211,16 @@ void AudioCapture::onRead(pa_stream* stream, size_t, void* data)
                                                                  : self->m_sources[SystemSound];
     // The first sample waiting to be read was heard this long ago (what the
     // source holds plus what waits in the stream).
+    // A monitor's latency is negative: the output's sound reaches it before
+    // the speakers play it, and it counts from when they do.
     pa_usec_t latency = 0;
     int negative = 0;
-    if (pa_stream_get_latency(stream, &latency, &negative) < 0 || negative)
+    if (pa_stream_get_latency(stream, &latency, &negative) < 0)
         latency = 0;
-    input.latencyUs = qint64(latency);
-    qint64 heardUs = monotonicUs() - qint64(latency);
+    const qint64 latencyUs = negative ? -qint64(latency) : qint64(latency);
+    // The largest latency of late, for how long a recording's end waits.
+    input.latencyUs = std::max<qint64>(latencyUs, input.latencyUs.load() * 49 / 50);
+    qint64 heardUs = monotonicUs() - latencyUs;
     for (;;) {
         const void* bytes = nullptr;
         size_t length = 0;
@@ -239,10 +249,33 @@ void AudioCapture::append(Input& input, const float* data, size_t count, qint64 
     if (peak > input.peakSinceClear.load())
         input.peakSinceClear = peak;
     std::lock_guard<std::mutex> guard(m_lock);
-    // Sound follows on from what is buffered; after a gap (a suspended
-    // source, or all of it taken) it is placed by when it was heard.
-    if (input.samples.empty())
-        input.frontUs = double(heardUs);
+    // Sound follows on from what came before, counted in samples: the sound
+    // server's latency figures jitter, and some are plainly wrong for a
+    // moment. It is placed by when the server says it was heard only after
+    // a silence of the source (suspended, or one that delivers in large
+    // pieces), or when the two disagree by the same amount, more than
+    // kResyncUs, for longer than kResyncAfterUs: a recording then skips or
+    // inserts that span once.
+    const qint64 now = monotonicUs();
+    const bool gap = now - input.lastAppendUs > kGapUs;
+    input.lastAppendUs = now;
+    const double expected = input.frontUs + framesToUs(input.samples.size() / kChannels);
+    const double drift = double(heardUs) - expected;
+    if (!input.placed || gap) {
+        input.frontUs += drift;
+        input.placed = true;
+        input.offSinceUs = 0;
+    } else if (std::fabs(drift) <= kResyncUs) {
+        input.offSinceUs = 0;
+    } else if (input.offSinceUs == 0 || std::fabs(drift - input.offDrift) > kResyncUs) {
+        // Off by a new amount: a figure that keeps wandering is no reason
+        // to move anything.
+        input.offSinceUs = now;
+        input.offDrift = drift;
+    } else if (now - input.offSinceUs > kResyncAfterUs) {
+        input.frontUs += drift;
+        input.offSinceUs = 0;
+    }
     input.samples.insert(input.samples.end(), data, data + count);
     const size_t limit = kMaxBufferedFrames * kChannels;
     if (input.samples.size() > limit) {

@@ -61,7 +61,8 @@ public:
     // before that is dropped; a source without sound for a moment adds
     // silence there.
     void read(float* out, int frames, qint64 fromUs);
-    // How long after it is heard sound reaches us at most, microseconds.
+    // How long after it is heard sound has reached us of late, at most,
+    // in microseconds.
     qint64 latencyUs() const;
 
 private:
@@ -77,6 +78,10 @@ private:
         // Under m_lock: interleaved samples, the first heard at frontUs.
         std::deque<float> samples;
         double frontUs = 0;
+        bool placed = false;
+        qint64 lastAppendUs = 0;
+        qint64 offSinceUs = 0;
+        double offDrift = 0;
     };
 
     static void onContextState(pa_context* context, void* self);

@@ -28,8 +28,9 @@ qint64 monotonicUs()
 constexpr qint64 kSoundSlackUs = 100000;
 // A source later than this is taken as silent for the moments it missed.
 constexpr qint64 kMaxSoundDelayUs = 3000000;
-// At a pause or the stop, sound on its way is awaited this long at most.
-constexpr qint64 kFinalSoundWaitUs = 500000;
+// At a pause or the stop, sound on its way is awaited as long as the sources
+// take to deliver it, and this much longer, up to kMaxSoundDelayUs.
+constexpr qint64 kFinalSoundWaitUs = 200000;
 
 } // namespace
 
@@ -219,7 +220,8 @@ void ScreenRecorder::writeAudio(qint64 endUs, bool final)
     const auto toMono = [this](qint64 recordedUs) { return m_spanMonoUs + recordedUs - m_spanRecordedUs; };
     qint64 untilMono = toMono(endUs);
     if (final) {
-        const qint64 deadline = monotonicUs() + kFinalSoundWaitUs;
+        const qint64 deadline =
+            monotonicUs() + std::min(kMaxSoundDelayUs, m_audio->latencyUs() + kFinalSoundWaitUs);
         while (m_audio->readyUntilUs() < untilMono && monotonicUs() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } else {

@@ -2,7 +2,7 @@
 
 // Runs the real ScreenCap under the test's X server with a sound server of
 // its own: an isolated home, runtime and state folder, a capture folder, and
-// PulseAudio with a null sink ("lesson") and, when asked, a 440 Hz tone as
+// PulseAudio with a null sink ("lesson") and, when asked, a 440 Hz tone in
 // the default source (the microphone).
 
 #include "platform/windowmessageclient.h"
@@ -82,9 +82,13 @@ public:
                          QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") +
                              path(QStringLiteral("run/pulse-native")),
                          QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=lesson")};
+        // The microphone: a source (not a monitor) that hears a sink with a
+        // tone playing into it.
         if (microphone)
-            args << QStringLiteral("-L")
-                 << QStringLiteral("module-sine-source source_name=tone frequency=440");
+            args << QStringLiteral("-L") << QStringLiteral("module-null-sink sink_name=room")
+                 << QStringLiteral("-L") << QStringLiteral("module-sine sink=room frequency=440")
+                 << QStringLiteral("-L")
+                 << QStringLiteral("module-remap-source source_name=tone master=room.monitor");
         m_pulse->start(QStringLiteral("pulseaudio"), args);
         if (!m_pulse->waitForStarted(5000))
             return false;

@@ -164,10 +164,17 @@ void TestScreenCap::recordsScreenAndTone()
     const std::vector<float> sound = ScreenCapHarness::sound(file);
     QVERIFY2(qAbs(double(sound.size()) / 48000 - seconds) < 0.2, qPrintable(QString::number(sound.size())));
     // The tone, throughout (after the sound encoder's first frame).
-    for (size_t second = 0; second + 48000 <= sound.size(); second += 48000) {
-        const double pitch = ScreenCapHarness::pitch(sound, second + 4800, second + 48000);
-        QVERIFY2(qAbs(pitch - 440) < 10, qPrintable(QStringLiteral("%1 Hz at %2 s").arg(pitch).arg(second / 48000)));
+    const double pitch = ScreenCapHarness::pitch(sound, 4800, sound.size());
+    QVERIFY2(qAbs(pitch - 440) < 10, qPrintable(QStringLiteral("%1 Hz").arg(pitch)));
+    int quiet = 0;
+    for (size_t at = 4800; at + 4800 <= sound.size(); at += 4800) {
+        float peak = 0;
+        for (size_t i = at; i < at + 4800; ++i)
+            peak = std::max(peak, std::fabs(sound[i]));
+        if (peak < 0.1f)
+            ++quiet;
     }
+    QVERIFY2(quiet <= 2, qPrintable(QStringLiteral("%1 tenths of a second without the tone").arg(quiet)));
 }
 
 void TestScreenCap::neverOverwrites()

@@ -1,5 +1,7 @@
 #include "screencap/audiocapture.h"
 
+#include "platform/diagnosticlog.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -211,16 +213,19 @@ void AudioCapture::onRead(pa_stream* stream, size_t, void* data)
                                                                  : self->m_sources[SystemSound];
     // The first sample waiting to be read was heard this long ago (what the
     // source holds plus what waits in the stream).
-    // A monitor's latency is negative: the output's sound reaches it before
-    // the speakers play it, and it counts from when they do.
+    // How late sound reaches us, for how long a recording's end waits for
+    // it; the largest of late. A monitor's figure is negative (the output's
+    // sound reaches it before the speakers play it) and counts as none.
     pa_usec_t latency = 0;
     int negative = 0;
-    if (pa_stream_get_latency(stream, &latency, &negative) < 0)
+    if (pa_stream_get_latency(stream, &latency, &negative) < 0 || negative)
         latency = 0;
-    const qint64 latencyUs = negative ? -qint64(latency) : qint64(latency);
-    // The largest latency of late, for how long a recording's end waits.
-    input.latencyUs = std::max<qint64>(latencyUs, input.latencyUs.load() * 49 / 50);
-    qint64 heardUs = monotonicUs() - latencyUs;
+    input.latencyUs = std::max<qint64>(qint64(latency), input.latencyUs.load() * 49 / 50);
+    // The sound waiting here arrived up to now: its first sample was heard
+    // that long ago. (The server's latency figures would say more exactly,
+    // but they wander by hundreds of milliseconds while a stream settles.)
+    const size_t waiting = pa_stream_readable_size(stream) / (sizeof(float) * kChannels);
+    qint64 heardUs = monotonicUs() - qint64(framesToUs(waiting));
     for (;;) {
         const void* bytes = nullptr;
         size_t length = 0;
@@ -262,6 +267,8 @@ void AudioCapture::append(Input& input, const float* data, size_t count, qint64 
     const double expected = input.frontUs + framesToUs(input.samples.size() / kChannels);
     const double drift = double(heardUs) - expected;
     if (!input.placed || gap) {
+        if (!input.placed)
+            WriteLog("ScreenCap: sound from %s", input.name.toUtf8().constData());
         input.frontUs += drift;
         input.placed = true;
         input.offSinceUs = 0;

@@ -124,7 +124,9 @@ public:
                process.exitCode() == 0;
     }
 
-    // Starts ScreenCap and waits until it listens for messages.
+    // Starts ScreenCap and waits until it listens for messages and, with a
+    // sound server running, hears its sources (as a user sees the meters
+    // move before starting; a new stream takes a moment to deliver).
     bool start(const QStringList& args = {})
     {
         m_program = std::make_unique<QProcess>();
@@ -134,7 +136,9 @@ public:
         m_program->start(program(), args);
         if (!m_program->waitForStarted(5000))
             return false;
-        return waitForLog("ScreenCap: ready", 15000, before);
+        if (!waitForLog("ScreenCap: ready", 15000, before))
+            return false;
+        return !m_pulse || waitForLog("ScreenCap: sound from", 10000, before);
     }
 
     QProcess* process() { return m_program.get(); }

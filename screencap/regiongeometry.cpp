@@ -6,7 +6,9 @@
 
 QRect dragRectangle(const QPoint& from, const QPoint& to, const QRect& screen, int minimum)
 {
-    const QRect covered = QRect(from, to).normalized().intersected(screen);
+    const QRect covered = QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                                QPoint(std::max(from.x(), to.x()), std::max(from.y(), to.y())))
+                              .intersected(screen);
     if (covered.width() < minimum || covered.height() < minimum)
         return {};
     return covered;

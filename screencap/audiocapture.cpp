@@ -151,18 +151,18 @@ QString AudioCapture::open()
         source.mainloop = m_mainloop;
         if (name.isEmpty())
             return source;
-        waitFor(m_mainloop,
-                pa_context_get_source_info_by_name(
-                    m_context, name.constData(),
-                    [](pa_context*, const pa_source_info* info, int eol, void* data) {
-                        auto* source = static_cast<SourceInfo*>(data);
-                        if (info && !eol) {
-                            source->found = true;
-                            source->isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
-                        }
-                        pa_threaded_mainloop_signal(source->mainloop, 0);
-                    },
-                    &source));
+        waitFor(m_mainloop, pa_context_get_source_info_by_name(
+                                m_context, name.constData(),
+                                [](pa_context*, const pa_source_info* info, int eol, void* data) {
+                                    auto* source = static_cast<SourceInfo*>(data);
+                                    if (info && !eol) {
+                                        source->found = true;
+                                        source->isMonitor =
+                                            info->monitor_of_sink != PA_INVALID_INDEX;
+                                    }
+                                    pa_threaded_mainloop_signal(source->mainloop, 0);
+                                },
+                                &source));
         return source;
     };
     // A default source that is only a monitor is no microphone.
@@ -170,7 +170,8 @@ QString AudioCapture::open()
     if (microphone.found && !microphone.isMonitor)
         m_sources[Microphone].stream =
             openStream(m_sources[Microphone], server.defaultSource.constData(), "microphone");
-    const QByteArray monitor = server.defaultSink.isEmpty() ? QByteArray() : server.defaultSink + ".monitor";
+    const QByteArray monitor =
+        server.defaultSink.isEmpty() ? QByteArray() : server.defaultSink + ".monitor";
     if (lookUp(monitor).found)
         m_sources[SystemSound].stream =
             openStream(m_sources[SystemSound], monitor.constData(), "system sound");
@@ -210,7 +211,7 @@ void AudioCapture::onRead(pa_stream* stream, size_t, void* data)
 {
     auto* self = static_cast<AudioCapture*>(data);
     Input& input = self->m_sources[Microphone].stream == stream ? self->m_sources[Microphone]
-                                                                 : self->m_sources[SystemSound];
+                                                                : self->m_sources[SystemSound];
     // The first sample waiting to be read was heard this long ago (what the
     // source holds plus what waits in the stream).
     // How late sound reaches us, for how long a recording's end waits for
@@ -342,18 +343,18 @@ void AudioCapture::read(float* out, int frames, qint64 fromUs)
         // What was heard before fromUs is not wanted any more.
         const double late = double(fromUs) - input.frontUs;
         if (late > 0) {
-            const size_t drop = std::min(input.samples.size(),
-                                         size_t(std::llround(late * kSampleRate / 1e6)) * kChannels);
+            const size_t drop = std::min(
+                input.samples.size(), size_t(std::llround(late * kSampleRate / 1e6)) * kChannels);
             input.samples.erase(input.samples.begin(), input.samples.begin() + ptrdiff_t(drop));
             input.frontUs += framesToUs(drop / kChannels);
         }
         if (input.samples.empty() || input.frontUs >= untilUs)
             continue;
         // Silence before the first sound of this source in the span.
-        const size_t offset =
-            std::min(count, size_t(std::max<long long>(
-                                0, std::llround((input.frontUs - double(fromUs)) * kSampleRate / 1e6))) *
-                                kChannels);
+        const size_t offset = std::min(
+            count, size_t(std::max<long long>(
+                       0, std::llround((input.frontUs - double(fromUs)) * kSampleRate / 1e6))) *
+                       kChannels);
         const size_t taken = std::min(count - offset, input.samples.size());
         for (size_t i = 0; i < taken; ++i)
             out[offset + i] += input.samples[i];

@@ -39,12 +39,19 @@ public:
     // that exist. Empty on success, else why there is no sound.
     QString open();
     bool isOpen() const { return m_mainloop != nullptr && m_ready; }
-    bool has(Source source) const { return m_sources[source].stream != nullptr && !m_sources[source].failed; }
+    bool has(Source source) const
+    {
+        return m_sources[source].stream != nullptr && !m_sources[source].failed;
+    }
     QString sourceName(Source source) const;
 
     void setEnabled(Source source, bool on) { m_sources[source].enabled = on; }
     bool isEnabled(Source source) const { return m_sources[source].enabled; }
-    bool anyEnabled() const { return (has(Microphone) && isEnabled(Microphone)) || (has(SystemSound) && isEnabled(SystemSound)); }
+    bool anyEnabled() const
+    {
+        return (has(Microphone) && isEnabled(Microphone)) ||
+               (has(SystemSound) && isEnabled(SystemSound));
+    }
 
     // The loudest sample (0 to 1) since the previous call, for a meter.
     float takeLevel(Source source);

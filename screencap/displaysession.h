@@ -7,4 +7,5 @@
 // a recording: empty on an X11 session; under Wayland, that only X11 programs'
 // windows (through XWayland) can be recorded; without any X display, that
 // nothing can.
-QString displaySessionNotice(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+QString displaySessionNotice(
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());

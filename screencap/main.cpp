@@ -64,7 +64,8 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (instance.state() == SingleInstanceLock::State::Unavailable)
-        WriteLog("ScreenCap: single-instance lock unavailable: %s", qPrintable(instance.errorString()));
+        WriteLog("ScreenCap: single-instance lock unavailable: %s",
+                 qPrintable(instance.errorString()));
 
     preferXcbUnderWayland();
     QApplication app(argc, argv);
@@ -75,13 +76,15 @@ int main(int argc, char* argv[])
     if (styleSheet.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromLatin1(styleSheet.readAll()));
     QTranslator translator;
-    if (translator.load(QStringLiteral("qt_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (translator.load(QStringLiteral("qt_zh_CN"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&translator);
 
     // A recording cut short by a crash or a power cut is made whole first.
     const QStringList found = UnfinishedRecordings().finishAll();
     for (const QString& path : found)
-        WriteLog("ScreenCap: kept the unfinished recording %s", QFile::encodeName(path).constData());
+        WriteLog("ScreenCap: kept the unfinished recording %s",
+                 QFile::encodeName(path).constData());
 
     auto audio = std::make_unique<AudioCapture>();
     const QString soundError = audio->open();

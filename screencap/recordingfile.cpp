@@ -9,8 +9,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
+
+#include <opencv2/imgproc.hpp>
+
+#include <cstring>
 
 namespace {
 
@@ -41,7 +44,6 @@ QSize RecordingFile::videoSize(const QSize& source)
 RecordingFile::~RecordingFile()
 {
     finish();
-    sws_freeContext(m_scaler);
     av_packet_free(&m_packet);
     av_frame_free(&m_picture);
     av_frame_free(&m_sound);
@@ -146,27 +148,41 @@ QString RecordingFile::open(const QString& path, const Format& format)
     m_picture->height = size.height();
     if (av_frame_get_buffer(m_picture, 0) < 0)
         return QStringLiteral("out of memory");
-    m_scaler = sws_getContext(format.source.width(), format.source.height(), AV_PIX_FMT_BGR0,
-                              size.width(), size.height(), AV_PIX_FMT_YUV420P,
-                              size == format.source ? SWS_POINT : SWS_BILINEAR, nullptr, nullptr,
-                              nullptr);
-    if (!m_scaler)
-        return QStringLiteral("cannot convert the screen's pictures");
     return {};
 }
 
 QString RecordingFile::writeVideo(const ScreenPicture& picture, qint64 index)
 {
-    if (!m_scaler || index <= m_lastIndex)
+    if (!m_picture || index <= m_lastIndex)
         return {};
     if (picture.changed || !m_hasPicture) {
         // The encoder may still hold the last picture: then this gives a
         // buffer of its own.
         if (av_frame_make_writable(m_picture) < 0)
             return QStringLiteral("out of memory");
-        const uint8_t* planes[1] = {picture.data};
-        const int lines[1] = {picture.bytesPerLine};
-        sws_scale(m_scaler, planes, lines, 0, picture.height, m_picture->data, m_picture->linesize);
+        const int w = m_picture->width, h = m_picture->height;
+        const cv::Mat source(picture.height, picture.width, CV_8UC4,
+                             const_cast<uint8_t*>(picture.data), size_t(picture.bytesPerLine));
+        cv::Mat sized = source;
+        if (source.cols != w || source.rows != h) {
+            // A screen above 1080p: whole blocks of pixels averaged.
+            cv::resize(source, m_fitted, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+            sized = m_fitted;
+        }
+        // BT.601 in the video range; the result is one block: Y, U, then V.
+        cv::cvtColor(sized, m_yuv, cv::COLOR_BGRA2YUV_I420);
+        const uchar* y = m_yuv.ptr();
+        const uchar* u = y + size_t(w) * h;
+        const uchar* v = u + size_t(w / 2) * (h / 2);
+        for (int row = 0; row < h; ++row)
+            std::memcpy(m_picture->data[0] + row * m_picture->linesize[0], y + size_t(row) * w,
+                        size_t(w));
+        for (int row = 0; row < h / 2; ++row) {
+            std::memcpy(m_picture->data[1] + row * m_picture->linesize[1],
+                        u + size_t(row) * (w / 2), size_t(w / 2));
+            std::memcpy(m_picture->data[2] + row * m_picture->linesize[2],
+                        v + size_t(row) * (w / 2), size_t(w / 2));
+        }
         m_hasPicture = true;
     }
     m_picture->pts = index;

@@ -32,7 +32,8 @@ RecordingPath createRecordingPath(const QString& folder, const QDateTime& localT
     const QString stem = name.path.chopped(4);
     for (int n = 1; n <= kMaxSameSecond; ++n) {
         const QString candidate =
-            n == 1 ? name.path : stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".mp4");
+            n == 1 ? name.path
+                   : stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".mp4");
         QFile file(candidate);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             result.path = candidate;
@@ -40,7 +41,8 @@ RecordingPath createRecordingPath(const QString& folder, const QDateTime& localT
         }
         if (file.exists())
             continue;
-        result.error = QStringLiteral("录像文件不能创建：%1（%2）").arg(candidate, file.errorString());
+        result.error =
+            QStringLiteral("录像文件不能创建：%1（%2）").arg(candidate, file.errorString());
         return result;
     }
     result.error = QStringLiteral("录像文件不能创建：%1").arg(name.path);

@@ -45,5 +45,6 @@ void RecordingTimer::setElapsed(qint64 milliseconds)
 void RecordingTimer::setPaused(bool paused)
 {
     m_pause->setText(paused ? tr("继续") : tr("暂停"));
-    m_dot->setStyleSheet(paused ? QStringLiteral("color: #f0c040;") : QStringLiteral("color: #ff3b30;"));
+    m_dot->setStyleSheet(paused ? QStringLiteral("color: #f0c040;")
+                                : QStringLiteral("color: #ff3b30;"));
 }

@@ -33,11 +33,13 @@ QRect timerPlacement(const QSize& timer, const QRect& recorded, const QRect& scr
     if (recorded.top() - screen.top() >= timer.height() + margin) {
         const int x = std::clamp(recorded.right() - timer.width() + 1, screen.left(),
                                  screen.right() - timer.width() + 1);
-        return QRect(x, recorded.top() - timer.height() - margin / 2, timer.width(), timer.height());
+        return QRect(x, recorded.top() - timer.height() - margin / 2, timer.width(),
+                     timer.height());
     }
     // Beside it on the right.
     if (screen.right() - recorded.right() >= timer.width() + margin)
-        return QRect(recorded.right() + margin / 2 + 1, recorded.top(), timer.width(), timer.height());
+        return QRect(recorded.right() + margin / 2 + 1, recorded.top(), timer.width(),
+                     timer.height());
     return corner;
 }
 
@@ -46,7 +48,10 @@ QString elapsedText(qint64 milliseconds)
     const qint64 seconds = std::max<qint64>(0, milliseconds) / 1000;
     const qint64 h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
     if (h > 0)
-        return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+        return QStringLiteral("%1:%2:%3")
+            .arg(h)
+            .arg(m, 2, 10, QLatin1Char('0'))
+            .arg(s, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
 }
 

@@ -14,8 +14,8 @@
 
 RegionPicker::RegionPicker(Mode mode, const QImage& screen, const QList<QRect>& windows,
                            QWidget* parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
-      m_mode(mode), m_screen(screen), m_windows(windows)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool), m_mode(mode),
+      m_screen(screen), m_windows(windows)
 {
     setObjectName(QStringLiteral("regionPicker"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -50,10 +50,12 @@ QList<QRect> RegionPicker::topLevelWindows()
     for (int i = 0; i < count; ++i) {
         xcb_get_window_attributes_reply_t* a =
             xcb_get_window_attributes_reply(connection, attributes[size_t(i)], nullptr);
-        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(connection, geometries[size_t(i)], nullptr);
+        xcb_get_geometry_reply_t* g =
+            xcb_get_geometry_reply(connection, geometries[size_t(i)], nullptr);
         if (a && g && a->map_state == XCB_MAP_STATE_VIEWABLE &&
             a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
-            rects << QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+            rects << QRect(g->x, g->y, g->width + 2 * g->border_width,
+                           g->height + 2 * g->border_width);
         free(a);
         free(g);
     }

@@ -55,9 +55,10 @@ ScreenCapWindow::ScreenCapWindow(std::unique_ptr<AudioCapture> audio, const QStr
       m_notice(new QLabel(this)), m_start(new QPushButton(tr("开始录像"), this)),
       m_pause(new QPushButton(tr("暂停"), this)), m_stop(new QPushButton(tr("停止"), this)),
       m_elapsed(new QLabel(elapsedText(0), this)), m_size(new QLabel(sizeText(0), this)),
-      m_openFolder(new QPushButton(tr("打开文件夹"), this)), m_play(new QPushButton(tr("播放"), this)),
-      m_figuresTimer(new QTimer(this)), m_levelTimer(new QTimer(this)),
-      m_countdown(new CountdownOverlay(kCountdownSeconds)), m_timer(new RecordingTimer)
+      m_openFolder(new QPushButton(tr("打开文件夹"), this)),
+      m_play(new QPushButton(tr("播放"), this)), m_figuresTimer(new QTimer(this)),
+      m_levelTimer(new QTimer(this)), m_countdown(new CountdownOverlay(kCountdownSeconds)),
+      m_timer(new RecordingTimer)
 {
     setWindowTitle(QStringLiteral("ScreenCap"));
     setObjectName(QStringLiteral("ScreenCap"));
@@ -147,7 +148,8 @@ ScreenCapWindow::ScreenCapWindow(std::unique_ptr<AudioCapture> audio, const QStr
         if (!startRecording())
             show();
     });
-    connect(&m_recorder, &ScreenRecorder::stateChanged, this, &ScreenCapWindow::recorderStateChanged);
+    connect(&m_recorder, &ScreenRecorder::stateChanged, this,
+            &ScreenCapWindow::recorderStateChanged);
     connect(&m_recorder, &ScreenRecorder::firstFrameWritten, this, &ScreenCapWindow::showTimer);
     connect(&m_recorder, &ScreenRecorder::failed, this, &ScreenCapWindow::recordingFailed);
     connect(&m_recorder, &ScreenRecorder::finished, this, &ScreenCapWindow::recordingFinished);
@@ -230,9 +232,9 @@ void ScreenCapWindow::showPicker(int mode)
         for (const QRect& rect : windows)
             if (rect != frameGeometry())
                 others << rect;
-        m_picker = new RegionPicker(mode == 1 ? RegionPicker::Mode::Rectangle
-                                              : RegionPicker::Mode::Window,
-                                    picture, others);
+        m_picker =
+            new RegionPicker(mode == 1 ? RegionPicker::Mode::Rectangle : RegionPicker::Mode::Window,
+                             picture, others);
         connect(m_picker, &RegionPicker::picked, this, [this](const QRect& region) {
             setChosenRegion(region);
             show();
@@ -324,6 +326,7 @@ void ScreenCapWindow::stopRecording()
 
 void ScreenCapWindow::showTimer()
 {
+    WriteLog("ScreenCap: first frame %lld ms after Start", m_recorder.figures().firstFrameMs);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenRect = screen ? screen->geometry() : QRect();
     const QRect recorded = m_recorder.region().isEmpty() ? screenRect : m_recorder.region();
@@ -389,8 +392,7 @@ void ScreenCapWindow::recordingFinished(const QString& path)
     if (m_failure.isEmpty()) {
         setNotice(tr("已保存：%1").arg(path));
     } else {
-        const QString text =
-            tr("录像已停止：%1\n已录下的部分保存在 %2").arg(m_failure, path);
+        const QString text = tr("录像已停止：%1\n已录下的部分保存在 %2").arg(m_failure, path);
         setNotice(text);
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), text,
                                     QMessageBox::Ok, this);

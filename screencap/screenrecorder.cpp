@@ -36,8 +36,7 @@ constexpr qint64 kFinalSoundWaitUs = 200000;
 
 ScreenRecorder::ScreenRecorder(AudioCapture* audio, QObject* parent)
     : QObject(parent), m_audio(audio)
-{
-}
+{}
 
 ScreenRecorder::~ScreenRecorder()
 {
@@ -217,7 +216,9 @@ void ScreenRecorder::writeAudio(qint64 endUs, bool final)
 {
     if (!m_hasSound || !m_error.isEmpty())
         return;
-    const auto toMono = [this](qint64 recordedUs) { return m_spanMonoUs + recordedUs - m_spanRecordedUs; };
+    const auto toMono = [this](qint64 recordedUs) {
+        return m_spanMonoUs + recordedUs - m_spanRecordedUs;
+    };
     qint64 untilMono = toMono(endUs);
     if (final) {
         const qint64 deadline =
@@ -226,8 +227,9 @@ void ScreenRecorder::writeAudio(qint64 endUs, bool final)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } else {
         const qint64 now = monotonicUs();
-        untilMono = std::min(untilMono, std::min(now - kSoundSlackUs,
-                                                 std::max(m_audio->readyUntilUs(), now - kMaxSoundDelayUs)));
+        untilMono = std::min(untilMono,
+                             std::min(now - kSoundSlackUs,
+                                      std::max(m_audio->readyUntilUs(), now - kMaxSoundDelayUs)));
     }
     const qint64 untilRecorded = untilMono - m_spanMonoUs + m_spanRecordedUs;
     const qint64 due = untilRecorded * AudioCapture::kSampleRate / 1000000;
@@ -251,7 +253,8 @@ void ScreenRecorder::fail(const QString& reason)
     m_error = reason;
     m_failed = true;
     // The window stops the recording, which keeps what was written.
-    QMetaObject::invokeMethod(this, [this] { stop(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { stop(); }, Qt::QueuedConnection);
 }
 
 void ScreenRecorder::run()
@@ -305,7 +308,8 @@ void ScreenRecorder::run()
         }
         if (m_firstFrameMs < 0 && error.isEmpty()) {
             m_firstFrameMs = (monotonicUs() - m_startUs) / 1000;
-            QMetaObject::invokeMethod(this, &ScreenRecorder::firstFrameWritten, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &ScreenRecorder::firstFrameWritten,
+                                      Qt::QueuedConnection);
         }
         next = latest + 1;
         if (error.isEmpty())

@@ -43,8 +43,8 @@ public:
 
     struct Figures
     {
-        qint64 frames = 0;    // pictures in the file
-        qint64 repeated = 0;  // of those, moments filled with the picture before
+        qint64 frames = 0;        // pictures in the file
+        qint64 repeated = 0;      // of those, moments filled with the picture before
         qint64 firstFrameMs = -1; // from start() to the first picture in the file
         qint64 audioFrames = 0;
     };
@@ -101,7 +101,7 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_stopping = false;
-    bool m_running = false;   // not paused
+    bool m_running = false;      // not paused
     qint64 m_runningSinceUs = 0; // monotonic clock
     qint64 m_accumulatedUs = 0;  // recorded before the last pause
     qint64 m_startUs = 0;

@@ -22,8 +22,7 @@ QString defaultFile()
 
 UnfinishedRecordings::UnfinishedRecordings(const QString& file)
     : m_file(file.isEmpty() ? defaultFile() : file)
-{
-}
+{}
 
 QStringList UnfinishedRecordings::list() const
 {
@@ -73,9 +72,11 @@ QStringList UnfinishedRecordings::finishAll()
         found << path;
         const QString error = rewriteAsFastStart(path);
         if (error.isEmpty())
-            WriteLog("ScreenCap: unfinished recording %s finished", QFile::encodeName(path).constData());
+            WriteLog("ScreenCap: unfinished recording %s finished",
+                     QFile::encodeName(path).constData());
         else
-            WriteLog("ScreenCap: unfinished recording kept as it was: %s", error.toLocal8Bit().constData());
+            WriteLog("ScreenCap: unfinished recording kept as it was: %s",
+                     error.toLocal8Bit().constData());
     }
     if (!paths.isEmpty())
         write({});

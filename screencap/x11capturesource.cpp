@@ -62,8 +62,10 @@ QString X11CaptureSource::open(const QRect& wanted)
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(m_connection, &xcb_shm_id);
     if (!shm || !shm->present)
         return QStringLiteral("the X server offers no shared memory (MIT-SHM)");
+    // The picture, then room for a damaged rectangle read apart from it.
     const size_t bytes = size_t(region.width()) * region.height() * 4;
-    m_shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    m_scratchOffset = bytes;
+    m_shmId = shmget(IPC_PRIVATE, 2 * bytes, IPC_CREAT | 0600);
     if (m_shmId < 0)
         return QStringLiteral("no shared memory: %1").arg(QString::fromLocal8Bit(strerror(errno)));
     void* address = shmat(m_shmId, nullptr, 0);
@@ -73,8 +75,8 @@ QString X11CaptureSource::open(const QRect& wanted)
     }
     m_shm = static_cast<uint8_t*>(address);
     m_segment = xcb_generate_id(m_connection);
-    xcb_generic_error_t* error =
-        xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, m_segment, m_shmId, 0));
+    xcb_generic_error_t* error = xcb_request_check(
+        m_connection, xcb_shm_attach_checked(m_connection, m_segment, m_shmId, 0));
     // Once the server holds it the segment may be marked for removal: it then
     // goes with the last process that has it, however this one ends.
     shmctl(m_shmId, IPC_RMID, nullptr);
@@ -86,14 +88,15 @@ QString X11CaptureSource::open(const QRect& wanted)
 
     const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
     if (fixes && fixes->present) {
-        free(xcb_xfixes_query_version_reply(
-            m_connection, xcb_xfixes_query_version(m_connection, 4, 0), nullptr));
+        free(xcb_xfixes_query_version_reply(m_connection,
+                                            xcb_xfixes_query_version(m_connection, 4, 0), nullptr));
         m_hasFixes = true;
     }
-    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(m_connection, &xcb_damage_id);
+    const xcb_query_extension_reply_t* damage =
+        xcb_get_extension_data(m_connection, &xcb_damage_id);
     if (m_hasFixes && damage && damage->present) {
-        free(xcb_damage_query_version_reply(
-            m_connection, xcb_damage_query_version(m_connection, 1, 1), nullptr));
+        free(xcb_damage_query_version_reply(m_connection,
+                                            xcb_damage_query_version(m_connection, 1, 1), nullptr));
         m_damage = xcb_generate_id(m_connection);
         xcb_damage_create(m_connection, m_damage, m_root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
         m_damageRegion = xcb_generate_id(m_connection);
@@ -102,7 +105,7 @@ QString X11CaptureSource::open(const QRect& wanted)
         m_hasDamage = true;
     }
     xcb_flush(m_connection);
-    m_pixels.assign(bytes, 0);
+    std::memset(m_shm, 0, bytes);
     m_first = true;
     return {};
 }
@@ -115,9 +118,16 @@ void X11CaptureSource::setExcludedRect(const QRect& rect)
 
 QString X11CaptureSource::readRect(const QRect& rect)
 {
+    const int stride = m_region.width() * 4;
+    const int dx = rect.x() - m_region.x();
+    const int dy = rect.y() - m_region.y();
+    // Whole lines land in the picture where they belong; a narrower
+    // rectangle comes in its own lines and is copied into place.
+    const bool wholeLines = rect.x() == m_region.x() && rect.width() == m_region.width();
+    const size_t offset = wholeLines ? size_t(dy) * stride : m_scratchOffset;
     xcb_shm_get_image_cookie_t cookie = xcb_shm_get_image(
         m_connection, m_root, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
-        uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0);
+        uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, uint32_t(offset));
     xcb_generic_error_t* error = nullptr;
     xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(m_connection, cookie, &error);
     if (!reply) {
@@ -128,13 +138,12 @@ QString X11CaptureSource::readRect(const QRect& rect)
         return {};
     }
     free(reply);
-    const int stride = m_region.width() * 4;
-    const int rowBytes = rect.width() * 4;
-    const int dx = rect.x() - m_region.x();
-    const int dy = rect.y() - m_region.y();
-    for (int row = 0; row < rect.height(); ++row)
-        std::memcpy(m_pixels.data() + size_t(dy + row) * stride + size_t(dx) * 4,
-                    m_shm + size_t(row) * rowBytes, size_t(rowBytes));
+    if (!wholeLines) {
+        const int rowBytes = rect.width() * 4;
+        for (int row = 0; row < rect.height(); ++row)
+            std::memcpy(m_shm + size_t(dy + row) * stride + size_t(dx) * 4,
+                        m_shm + m_scratchOffset + size_t(row) * rowBytes, size_t(rowBytes));
+    }
     m_pixelsRead += quint64(rect.width()) * rect.height();
     return {};
 }
@@ -172,7 +181,7 @@ void X11CaptureSource::restoreUnderPointer()
     const int stride = m_region.width() * 4;
     const int rowBytes = m_pointerRect.width() * 4;
     for (int row = 0; row < m_pointerRect.height(); ++row)
-        std::memcpy(m_pixels.data() + size_t(m_pointerRect.y() + row) * stride +
+        std::memcpy(m_shm + size_t(m_pointerRect.y() + row) * stride +
                         size_t(m_pointerRect.x()) * 4,
                     m_underPointer.data() + size_t(row) * rowBytes, size_t(rowBytes));
     m_pointerRect = QRect();
@@ -200,10 +209,11 @@ bool X11CaptureSource::drawPointer()
         m_underPointer.resize(size_t(rowBytes) * m_pointerRect.height());
         const uint32_t* image = xcb_xfixes_get_cursor_image_cursor_image(cursor);
         for (int row = 0; row < m_pointerRect.height(); ++row) {
-            uint8_t* line = m_pixels.data() + size_t(m_pointerRect.y() + row) * stride +
-                            size_t(m_pointerRect.x()) * 4;
+            uint8_t* line =
+                m_shm + size_t(m_pointerRect.y() + row) * stride + size_t(m_pointerRect.x()) * 4;
             std::memcpy(m_underPointer.data() + size_t(row) * rowBytes, line, size_t(rowBytes));
-            const uint32_t* source = image + size_t(drawn.y() - onScreen.y() + row) * cursor->width +
+            const uint32_t* source = image +
+                                     size_t(drawn.y() - onScreen.y() + row) * cursor->width +
                                      (drawn.x() - onScreen.x());
             for (int col = 0; col < m_pointerRect.width(); ++col) {
                 // Premultiplied ARGB over the screen's B, G, R, X.
@@ -253,7 +263,7 @@ QString X11CaptureSource::grab(ScreenPicture* picture)
     }
     if (drawPointer())
         changed = true;
-    picture->data = m_pixels.data();
+    picture->data = m_shm;
     picture->width = m_region.width();
     picture->height = m_region.height();
     picture->bytesPerLine = m_region.width() * 4;

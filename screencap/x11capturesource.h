@@ -47,9 +47,10 @@ private:
     bool m_hasFixes = false;
     uint32_t m_segment = 0;
     int m_shmId = -1;
+    // The picture as last read, then room for one damaged rectangle.
     uint8_t* m_shm = nullptr;
+    size_t m_scratchOffset = 0;
     QRect m_region;
-    std::vector<uint8_t> m_pixels;
     bool m_first = true;
     quint64 m_pixelsRead = 0;
 

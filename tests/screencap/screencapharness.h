@@ -37,7 +37,8 @@ public:
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("run")));
-        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("home/.config")));
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                     root.filePath(QStringLiteral("home/.config")));
         m_env.insert(QStringLiteral("XDG_STATE_HOME"), root.filePath(QStringLiteral("state")));
         m_env.insert(QStringLiteral("DIVAZU_LOG_FILE"), logPath());
         m_env.insert(QStringLiteral("PULSE_SERVER"), pulseServer());
@@ -58,7 +59,10 @@ public:
     QString captureFolder() const { return path(QStringLiteral("cap")); }
     QString logPath() const { return path(QStringLiteral("log.txt")); }
     QString runtimeFolder() const { return path(QStringLiteral("run/divazudarozuizer")); }
-    QString pulseServer() const { return QStringLiteral("unix:") + path(QStringLiteral("run/pulse-native")); }
+    QString pulseServer() const
+    {
+        return QStringLiteral("unix:") + path(QStringLiteral("run/pulse-native"));
+    }
     QProcessEnvironment environment() const { return m_env; }
 
     void setCaptureFolder(const QString& folder)
@@ -75,13 +79,17 @@ public:
         m_pulse = std::make_unique<QProcess>();
         m_pulse->setProcessEnvironment(m_env);
         m_pulse->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList args{QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                         QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-                         QStringLiteral("--disallow-exit"), QStringLiteral("--log-level=0"),
+        QStringList args{QStringLiteral("-n"),
+                         QStringLiteral("--daemonize=no"),
+                         QStringLiteral("--exit-idle-time=-1"),
+                         QStringLiteral("--use-pid-file=no"),
+                         QStringLiteral("--disallow-exit"),
+                         QStringLiteral("--log-level=0"),
                          QStringLiteral("-L"),
                          QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") +
                              path(QStringLiteral("run/pulse-native")),
-                         QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=lesson")};
+                         QStringLiteral("-L"),
+                         QStringLiteral("module-null-sink sink_name=lesson")};
         // The microphone: a source (not a monitor) that hears a sink with a
         // tone playing into it.
         if (microphone)
@@ -98,7 +106,8 @@ public:
             if (pactl({QStringLiteral("info")}))
                 return pactl({QStringLiteral("set-default-sink"), QStringLiteral("lesson")}) &&
                        pactl({QStringLiteral("set-default-source"),
-                              microphone ? QStringLiteral("tone") : QStringLiteral("lesson.monitor")});
+                              microphone ? QStringLiteral("tone")
+                                         : QStringLiteral("lesson.monitor")});
             QTest::qWait(100);
         }
         return false;
@@ -184,7 +193,8 @@ public:
     QString record(int milliseconds)
     {
         const qsizetype before = log().size();
-        if (send("Start") != SendResult::Handled || !waitForLog("ScreenCap: recording", 5000, before))
+        if (send("Start") != SendResult::Handled ||
+            !waitForLog("ScreenCap: recording", 5000, before))
             return {};
         QTest::qWait(milliseconds);
         if (send("Stop") != SendResult::Handled || !waitForLog("ScreenCap: idle", 10000, before))
@@ -194,8 +204,8 @@ public:
 
     QString newestRecording() const
     {
-        const QFileInfoList files = QDir(captureFolder()).entryInfoList(
-            {QStringLiteral("*.mp4")}, QDir::Files, QDir::Time);
+        const QFileInfoList files =
+            QDir(captureFolder()).entryInfoList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Time);
         return files.isEmpty() ? QString() : files.first().absoluteFilePath();
     }
 
@@ -204,8 +214,9 @@ public:
     {
         QProcess ffprobe;
         ffprobe.start(QStringLiteral("ffprobe"),
-                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                       stream, QStringLiteral("-count_packets"), QStringLiteral("-show_entries"),
+                      {QStringLiteral("-v"), QStringLiteral("error"),
+                       QStringLiteral("-select_streams"), stream, QStringLiteral("-count_packets"),
+                       QStringLiteral("-show_entries"),
                        QStringLiteral("stream=codec_name,width,height,r_frame_rate,nb_read_packets,"
                                       "duration:format=duration"),
                        QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), file});
@@ -215,7 +226,8 @@ public:
         for (const QByteArray& line : ffprobe.readAllStandardOutput().split('\n')) {
             const qsizetype eq = line.indexOf('=');
             if (eq > 0 && !values.contains(QString::fromLatin1(line.left(eq))))
-                values.insert(QString::fromLatin1(line.left(eq)), QString::fromLatin1(line.mid(eq + 1)));
+                values.insert(QString::fromLatin1(line.left(eq)),
+                              QString::fromLatin1(line.mid(eq + 1)));
         }
         return values;
     }
@@ -223,10 +235,10 @@ public:
     // The decoded sound, mono at 48 kHz.
     static std::vector<float> sound(const QString& file)
     {
-        const QByteArray raw = decode(file, {QStringLiteral("-vn"), QStringLiteral("-ac"),
-                                             QStringLiteral("1"), QStringLiteral("-ar"),
-                                             QStringLiteral("48000"), QStringLiteral("-f"),
-                                             QStringLiteral("f32le")});
+        const QByteArray raw =
+            decode(file, {QStringLiteral("-vn"), QStringLiteral("-ac"), QStringLiteral("1"),
+                          QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-f"),
+                          QStringLiteral("f32le")});
         std::vector<float> samples(size_t(raw.size()) / sizeof(float));
         memcpy(samples.data(), raw.constData(), samples.size() * sizeof(float));
         return samples;
@@ -237,8 +249,8 @@ public:
     {
         return decode(file, {QStringLiteral("-an"), QStringLiteral("-vf"),
                              QStringLiteral("scale=%1:%2:flags=area").arg(width).arg(height),
-                             QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-f"),
-                             QStringLiteral("rawvideo")});
+                             QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
+                             QStringLiteral("-f"), QStringLiteral("rawvideo")});
     }
 
     // Crossings of zero per second over the sound: twice its pitch for a tone.
@@ -261,9 +273,10 @@ private:
     static QByteArray decode(const QString& file, const QStringList& output)
     {
         QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file} +
-                         output + QStringList{QStringLiteral("-")});
+        ffmpeg.start(
+            QStringLiteral("ffmpeg"),
+            QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file} +
+                output + QStringList{QStringLiteral("-")});
         QByteArray out;
         while (ffmpeg.waitForReadyRead(30000))
             out += ffmpeg.readAllStandardOutput();

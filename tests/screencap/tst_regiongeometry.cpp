@@ -27,8 +27,8 @@ void TestRegionGeometry::dragRectangleCoversBothCorners_data()
     const QRect none;
     QTest::newRow("down right") << QPoint(10, 20) << QPoint(109, 219) << QRect(10, 20, 100, 200);
     QTest::newRow("up left") << QPoint(109, 219) << QPoint(10, 20) << QRect(10, 20, 100, 200);
-    QTest::newRow("off the screen") << QPoint(1800, 1000) << QPoint(2500, 1500)
-                                    << QRect(1800, 1000, 120, 80);
+    QTest::newRow("off the screen")
+        << QPoint(1800, 1000) << QPoint(2500, 1500) << QRect(1800, 1000, 120, 80);
     QTest::newRow("a click") << QPoint(50, 50) << QPoint(52, 51) << none;
     QTest::newRow("a line") << QPoint(50, 50) << QPoint(500, 55) << none;
 }

@@ -132,8 +132,9 @@ void TestScreenCap::recordsScreenAndTone()
     QVERIFY(m_harness->waitForLog("ScreenCap: idle", 10000));
     const QString file = m_harness->newestRecording();
     QVERIFY(!file.isEmpty());
-    QVERIFY2(QFileInfo(file).fileName().contains(QRegularExpression(QStringLiteral("^\\d{14}\\.mp4$"))),
-             qPrintable(file));
+    QVERIFY2(
+        QFileInfo(file).fileName().contains(QRegularExpression(QStringLiteral("^\\d{14}\\.mp4$"))),
+        qPrintable(file));
 
     const auto video = ScreenCapHarness::probe(file, QStringLiteral("v"));
     QCOMPARE(video.value(QStringLiteral("codec_name")), QStringLiteral("h264"));
@@ -162,7 +163,8 @@ void TestScreenCap::recordsScreenAndTone()
     const auto audio = ScreenCapHarness::probe(file, QStringLiteral("a"));
     QCOMPARE(audio.value(QStringLiteral("codec_name")), QStringLiteral("aac"));
     const std::vector<float> sound = ScreenCapHarness::sound(file);
-    QVERIFY2(qAbs(double(sound.size()) / 48000 - seconds) < 0.2, qPrintable(QString::number(sound.size())));
+    QVERIFY2(qAbs(double(sound.size()) / 48000 - seconds) < 0.2,
+             qPrintable(QString::number(sound.size())));
     // The tone, throughout (after the sound encoder's first frame).
     const double pitch = ScreenCapHarness::pitch(sound, 4800, sound.size());
     QVERIFY2(qAbs(pitch - 440) < 10, qPrintable(QStringLiteral("%1 Hz").arg(pitch)));
@@ -174,7 +176,8 @@ void TestScreenCap::recordsScreenAndTone()
         if (peak < 0.1f)
             ++quiet;
     }
-    QVERIFY2(quiet <= 2, qPrintable(QStringLiteral("%1 tenths of a second without the tone").arg(quiet)));
+    QVERIFY2(quiet <= 2,
+             qPrintable(QStringLiteral("%1 tenths of a second without the tone").arg(quiet)));
 }
 
 void TestScreenCap::neverOverwrites()
@@ -215,7 +218,8 @@ void TestScreenCap::pauseCutsThePausedSpan()
     const double seconds = video.value(QStringLiteral("duration")).toDouble();
     QVERIFY2(seconds > 3.7 && seconds < 4.6, qPrintable(QString::number(seconds)));
     const std::vector<float> sound = ScreenCapHarness::sound(file);
-    QVERIFY2(qAbs(double(sound.size()) / 48000 - seconds) < 0.2, qPrintable(QString::number(sound.size())));
+    QVERIFY2(qAbs(double(sound.size()) / 48000 - seconds) < 0.2,
+             qPrintable(QString::number(sound.size())));
     const QByteArray pictures = ScreenCapHarness::pictures(file, 16, 9);
     const int count = int(pictures.size() / (16 * 9 * 3));
     for (int i = 0; i < count; ++i)
@@ -257,7 +261,8 @@ void TestScreenCap::fullDiskKeepsWhatWasRecorded()
     QVERIFY(m_harness->start());
     const qsizetype before = m_harness->log().size();
     QCOMPARE(m_harness->send("Start"), SendResult::Handled);
-    QVERIFY2(m_harness->waitForLog("ScreenCap: recording stopped", 30000, before), m_harness->log().constData());
+    QVERIFY2(m_harness->waitForLog("ScreenCap: recording stopped", 30000, before),
+             m_harness->log().constData());
     QVERIFY(m_harness->waitForLog("ScreenCap: idle", 10000, before));
     full.restore();
     QCOMPARE(m_harness->process()->state(), QProcess::Running);
@@ -281,8 +286,9 @@ void TestScreenCap::killedRecordingPlaysAndIsFinishedLater()
     const QString file = m_harness->newestRecording();
 
     // What reached the file plays: all but the fragment being made.
-    const double seconds =
-        ScreenCapHarness::probe(file, QStringLiteral("v")).value(QStringLiteral("duration")).toDouble();
+    const double seconds = ScreenCapHarness::probe(file, QStringLiteral("v"))
+                               .value(QStringLiteral("duration"))
+                               .toDouble();
     QVERIFY2(seconds >= 3.0, qPrintable(QString::number(seconds)));
     QVERIFY(ScreenCapHarness::fileHead(file, 1 << 30).indexOf("moof") >= 0);
 
@@ -291,9 +297,11 @@ void TestScreenCap::killedRecordingPlaysAndIsFinishedLater()
     const QByteArray finished = ScreenCapHarness::fileHead(file, 1 << 30);
     QCOMPARE(finished.indexOf("moof"), -1);
     QVERIFY(finished.indexOf("moov") < finished.indexOf("mdat"));
-    const double after =
-        ScreenCapHarness::probe(file, QStringLiteral("v")).value(QStringLiteral("duration")).toDouble();
-    QVERIFY2(qAbs(after - seconds) < 0.1, qPrintable(QStringLiteral("%1 then %2").arg(seconds).arg(after)));
+    const double after = ScreenCapHarness::probe(file, QStringLiteral("v"))
+                             .value(QStringLiteral("duration"))
+                             .toDouble();
+    QVERIFY2(qAbs(after - seconds) < 0.1,
+             qPrintable(QStringLiteral("%1 then %2").arg(seconds).arg(after)));
     QCOMPARE(QDir(m_harness->captureFolder()).entryList({QStringLiteral("*.mp4")}).size(), 1);
 }
 

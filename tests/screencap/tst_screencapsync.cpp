@@ -72,7 +72,8 @@ protected:
                 const long long inPeriod = n % kPeriodSamples;
                 const bool beep = n >= kPeriodSamples && inPeriod < kBeepSamples;
                 samples[size_t(i)] =
-                    beep ? int16_t(12000 * std::sin(2 * M_PI * 1000 * double(inPeriod) / kRate)) : 0;
+                    beep ? int16_t(12000 * std::sin(2 * M_PI * 1000 * double(inPeriod) / kRate))
+                         : 0;
             }
             if (pa_simple_write(out, samples.data(), samples.size() * 2, &rc) < 0)
                 break;
@@ -191,8 +192,9 @@ void TestScreenCapSync::flashAndBeepStayTogether()
         loud = peak > 0.1f;
     }
     QVERIFY2(flashes.size() >= 5, qPrintable(QString::number(flashes.size())));
-    QVERIFY2(beeps.size() == flashes.size(),
-             qPrintable(QStringLiteral("%1 flashes, %2 beeps").arg(flashes.size()).arg(beeps.size())));
+    QVERIFY2(
+        beeps.size() == flashes.size(),
+        qPrintable(QStringLiteral("%1 flashes, %2 beeps").arg(flashes.size()).arg(beeps.size())));
     QStringList offsets;
     double worst = 0;
     for (int i = 0; i < flashes.size(); ++i) {
@@ -201,7 +203,8 @@ void TestScreenCapSync::flashAndBeepStayTogether()
         if (qAbs(offsetMs - 500.0 / kFrameRate) > qAbs(worst - 500.0 / kFrameRate))
             worst = offsetMs;
     }
-    const QString report = QStringLiteral("picture minus sound, ms: ") + offsets.join(QLatin1Char(' '));
+    const QString report =
+        QStringLiteral("picture minus sound, ms: ") + offsets.join(QLatin1Char(' '));
     qInfo("%s", qPrintable(report));
     // A flash shows from the first picture taken after it: up to one frame
     // later than it happened.

@@ -44,7 +44,8 @@ void TestScreenCapWindow::withoutSoundServerVideoAlone()
         QVERIFY(!box->isEnabled());
         QVERIFY(!box->isChecked());
     }
-    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("area"))->currentText(), QStringLiteral("全屏"));
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("area"))->currentText(),
+             QStringLiteral("全屏"));
     QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("frameRate"))->currentData().toInt(), 30);
     QVERIFY(window.findChild<QPushButton*>(QStringLiteral("start"))->isEnabled());
     QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("stop"))->isEnabled());
@@ -126,7 +127,8 @@ void TestScreenCapWindow::pickerClickGivesTopmostWindow()
 
 void TestScreenCapWindow::pickerCancels()
 {
-    auto* picker = new RegionPicker(RegionPicker::Mode::Rectangle, QImage(640, 480, QImage::Format_RGB32), {});
+    auto* picker =
+        new RegionPicker(RegionPicker::Mode::Rectangle, QImage(640, 480, QImage::Format_RGB32), {});
     QSignalSpy cancelled(picker, &RegionPicker::cancelled);
     QSignalSpy picked(picker, &RegionPicker::picked);
     picker->show();

@@ -1,5 +1,7 @@
 #include "screencap/faststart.h"
 
+#include "screencap/averror.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,13 +16,6 @@ extern "C" {
 }
 
 namespace {
-
-QString avError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromLocal8Bit(text);
-}
 
 QString copyPackets(AVFormatContext* input, const QByteArray& target)
 {
@@ -51,7 +46,7 @@ QString copyPackets(AVFormatContext* input, const QByteArray& target)
     if (error.isEmpty()) {
         rc = avio_open(&output->pb, target.constData(), AVIO_FLAG_WRITE);
         if (rc < 0)
-            error = avError(rc);
+            error = avErrorText(rc);
     }
     if (error.isEmpty()) {
         AVDictionary* options = nullptr;
@@ -59,7 +54,7 @@ QString copyPackets(AVFormatContext* input, const QByteArray& target)
         rc = avformat_write_header(output, &options);
         av_dict_free(&options);
         if (rc < 0)
-            error = avError(rc);
+            error = avErrorText(rc);
         else
             headerWritten = true;
     }
@@ -72,7 +67,7 @@ QString copyPackets(AVFormatContext* input, const QByteArray& target)
             // A fragment cut short by a crash ends what can be read.
             if (rc == AVERROR_INVALIDDATA)
                 break;
-            error = avError(rc);
+            error = avErrorText(rc);
             break;
         }
         const int index = map[size_t(packet->stream_index)];
@@ -83,7 +78,7 @@ QString copyPackets(AVFormatContext* input, const QByteArray& target)
             packet->pos = -1;
             rc = av_interleaved_write_frame(output, packet);
             if (rc < 0)
-                error = avError(rc);
+                error = avErrorText(rc);
         }
         av_packet_unref(packet);
     }
@@ -91,14 +86,14 @@ QString copyPackets(AVFormatContext* input, const QByteArray& target)
     if (headerWritten) {
         rc = av_write_trailer(output);
         if (error.isEmpty() && rc < 0)
-            error = avError(rc);
+            error = avErrorText(rc);
     }
     if (output->pb) {
         if (error.isEmpty() && output->pb->error < 0)
-            error = avError(output->pb->error);
+            error = avErrorText(output->pb->error);
         rc = avio_closep(&output->pb);
         if (error.isEmpty() && rc < 0)
-            error = avError(rc);
+            error = avErrorText(rc);
     }
     avformat_free_context(output);
     return error;
@@ -118,7 +113,7 @@ QString rewriteAsFastStart(const QString& path)
     AVFormatContext* input = nullptr;
     int rc = avformat_open_input(&input, source.constData(), nullptr, nullptr);
     if (rc < 0)
-        return QStringLiteral("cannot read %1: %2").arg(path, avError(rc));
+        return QStringLiteral("cannot read %1: %2").arg(path, avErrorText(rc));
     QString error = copyPackets(input, target);
     avformat_close_input(&input);
     if (error.isEmpty()) {

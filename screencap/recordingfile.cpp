@@ -1,5 +1,7 @@
 #include "screencap/recordingfile.h"
 
+#include "screencap/averror.h"
+
 #include "screencap/audiocapture.h"
 
 #include <algorithm>
@@ -16,13 +18,6 @@ extern "C" {
 #include <cstring>
 
 namespace {
-
-QString avError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromLocal8Bit(text);
-}
 
 constexpr int kMaxWidth = 1920;
 constexpr int kMaxHeight = 1080;
@@ -57,7 +52,7 @@ RecordingFile::~RecordingFile()
 
 QString RecordingFile::writeFailed(int code) const
 {
-    return QStringLiteral("cannot write %1: %2").arg(m_path, avError(code));
+    return QStringLiteral("cannot write %1: %2").arg(m_path, avErrorText(code));
 }
 
 QString RecordingFile::open(const QString& path, const Format& format)
@@ -91,7 +86,7 @@ QString RecordingFile::open(const QString& path, const Format& format)
     m_video->thread_count = 2;
     int rc = avcodec_open2(m_video, h264, nullptr);
     if (rc < 0)
-        return QStringLiteral("cannot start the video encoder: %1").arg(avError(rc));
+        return QStringLiteral("cannot start the video encoder: %1").arg(avErrorText(rc));
     avcodec_parameters_from_context(m_videoStream->codecpar, m_video);
     m_videoStream->time_base = m_video->time_base;
 
@@ -111,7 +106,7 @@ QString RecordingFile::open(const QString& path, const Format& format)
         m_audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         rc = avcodec_open2(m_audio, aac, nullptr);
         if (rc < 0)
-            return QStringLiteral("cannot start the sound encoder: %1").arg(avError(rc));
+            return QStringLiteral("cannot start the sound encoder: %1").arg(avErrorText(rc));
         avcodec_parameters_from_context(m_audioStream->codecpar, m_audio);
         m_audioStream->time_base = m_audio->time_base;
         m_sound = av_frame_alloc();
@@ -189,7 +184,7 @@ QString RecordingFile::writeVideo(const ScreenPicture& picture, qint64 index)
     m_lastIndex = index;
     const int rc = avcodec_send_frame(m_video, m_picture);
     if (rc < 0)
-        return QStringLiteral("video encoder failed: %1").arg(avError(rc));
+        return QStringLiteral("video encoder failed: %1").arg(avErrorText(rc));
     return drain(m_video, m_videoStream);
 }
 
@@ -228,7 +223,7 @@ QString RecordingFile::encodeAudioFrame()
     m_audioFrames += frameSize;
     const int rc = avcodec_send_frame(m_audio, m_sound);
     if (rc < 0)
-        return QStringLiteral("sound encoder failed: %1").arg(avError(rc));
+        return QStringLiteral("sound encoder failed: %1").arg(avErrorText(rc));
     return drain(m_audio, m_audioStream);
 }
 
@@ -239,7 +234,7 @@ QString RecordingFile::drain(AVCodecContext* codec, AVStream* stream)
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
             return {};
         if (rc < 0)
-            return QStringLiteral("encoder failed: %1").arg(avError(rc));
+            return QStringLiteral("encoder failed: %1").arg(avErrorText(rc));
         av_packet_rescale_ts(m_packet, codec->time_base, stream->time_base);
         m_packet->stream_index = stream->index;
         // MP4 keeps each stream's samples apart: no interleaving buffer, so

@@ -38,4 +38,6 @@ public:
     // Reads the screen as it is now, the mouse pointer drawn in. Empty on
     // success, else the reason (the display went away).
     virtual QString grab(ScreenPicture* picture) = 0;
+    // Pixels read from the screen so far: a still screen adds none.
+    virtual quint64 pixelsRead() const = 0;
 };

@@ -1,8 +1,7 @@
 #include "screencap/recordingfile.h"
 
-#include "screencap/averror.h"
-
 #include "screencap/audiocapture.h"
+#include "screencap/averror.h"
 
 #include <algorithm>
 

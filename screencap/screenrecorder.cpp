@@ -149,6 +149,7 @@ void ScreenRecorder::finishFile(const QString& threadError)
     QString error = m_file->finish();
     m_fileSize = QFile(m_path).size();
     m_file.reset();
+    const quint64 pixels = m_source->pixelsRead();
     m_source.reset();
     if (!threadError.isEmpty())
         error = threadError;
@@ -161,9 +162,10 @@ void ScreenRecorder::finishFile(const QString& threadError)
         m_fileSize = QFile(m_path).size();
     }
     UnfinishedRecordings().remove(m_path);
-    WriteLog("ScreenCap: recorded %s: %lld frames (%lld repeated), %lld ms, %lld bytes",
+    WriteLog("ScreenCap: recorded %s: %lld frames (%lld repeated), %lld ms, %lld bytes, "
+             "%llu pixels read",
              QFile::encodeName(m_path).constData(), qint64(m_frames), qint64(m_repeated),
-             elapsedMs(), qint64(m_fileSize));
+             elapsedMs(), qint64(m_fileSize), static_cast<unsigned long long>(pixels));
     setState(State::Idle);
     if (!error.isEmpty()) {
         WriteLog("ScreenCap: recording stopped: %s", error.toLocal8Bit().constData());

@@ -67,8 +67,14 @@ QStringList UnfinishedRecordings::finishAll()
     const QStringList paths = list();
     QStringList found;
     for (const QString& path : paths) {
-        if (!QFileInfo::exists(path))
+        const QFileInfo info(path);
+        if (!info.exists())
             continue;
+        // Ended before its first byte: nothing to keep.
+        if (info.size() == 0) {
+            QFile::remove(path);
+            continue;
+        }
         found << path;
         const QString error = rewriteAsFastStart(path);
         if (error.isEmpty())

@@ -29,8 +29,7 @@ public:
     void setExcludedRect(const QRect& rect) override;
     QString grab(ScreenPicture* picture) override;
 
-    // Pixels read from the server so far; what XDamage saves shows here.
-    quint64 pixelsRead() const { return m_pixelsRead; }
+    quint64 pixelsRead() const override { return m_pixelsRead; }
 
 private:
     QString readRect(const QRect& rect);

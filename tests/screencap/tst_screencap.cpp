@@ -152,6 +152,13 @@ void TestScreenCap::recordsScreenAndTone()
     QVERIFY(head.indexOf("moov") < head.indexOf("mdat"));
     QCOMPARE(ScreenCapHarness::fileHead(file, 1 << 30).indexOf("moof"), -1);
 
+    // Only what changed was read from the screen: the first picture, the
+    // change of colour, the timer's corner and the pointer, not 150 screens.
+    const QRegularExpressionMatch read = QRegularExpression(QStringLiteral("(\\d+) pixels read"))
+                                             .match(QString::fromUtf8(m_harness->log()));
+    QVERIFY(read.hasMatch());
+    QVERIFY2(read.captured(1).toLongLong() < 4LL * 1920 * 1080, qPrintable(read.captured(1)));
+
     // The picture changes as the screen did; the timer is not in it.
     const QByteArray pictures = ScreenCapHarness::pictures(file, 16, 9);
     const int count = int(pictures.size() / (16 * 9 * 3));

@@ -85,6 +85,7 @@ private slots:
     void init();
     void cleanup();
     void recordsScreenAndTone();
+    void recordsTheChosenArea();
     void neverOverwrites();
     void pauseCutsThePausedSpan();
     void refusesAFolderItCannotUse_data();
@@ -185,6 +186,18 @@ void TestScreenCap::recordsScreenAndTone()
     }
     QVERIFY2(quiet <= 2,
              qPrintable(QStringLiteral("%1 tenths of a second without the tone").arg(quiet)));
+}
+
+void TestScreenCap::recordsTheChosenArea()
+{
+    // Odd sides lose a pixel: the video's must be even.
+    QVERIFY(m_harness->start({QStringLiteral("--area=100,50,641,481")}));
+    const QString file = m_harness->record(1000);
+    const auto video = ScreenCapHarness::probe(file, QStringLiteral("v"));
+    QCOMPARE(video.value(QStringLiteral("width")), QStringLiteral("640"));
+    QCOMPARE(video.value(QStringLiteral("height")), QStringLiteral("480"));
+    const QColor colour = meanColour(ScreenCapHarness::pictures(file, 16, 9), 10);
+    QVERIFY2(colour.red() > 200 && colour.green() < 60, qPrintable(colour.name()));
 }
 
 void TestScreenCap::neverOverwrites()

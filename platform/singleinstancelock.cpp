@@ -9,7 +9,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-SingleInstanceLock::SingleInstanceLock(const QString& folder)
+SingleInstanceLock::SingleInstanceLock(const QString& folder, const QString& name)
 {
     QString dir = folder;
     if (dir.isEmpty()) {
@@ -18,7 +18,7 @@ SingleInstanceLock::SingleInstanceLock(const QString& folder)
             return;
         dir = *runtime;
     }
-    const QByteArray path = QFile::encodeName(dir + QStringLiteral("/DivazuDarozuizer.lock"));
+    const QByteArray path = QFile::encodeName(dir + QLatin1Char('/') + name);
     // Close-on-exec: a program we start must not inherit the lock and keep it
     // after we are gone.
     m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

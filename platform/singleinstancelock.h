@@ -16,7 +16,9 @@ public:
     };
 
     // Locks the file in folder, or in the runtime folder when folder is empty.
-    explicit SingleInstanceLock(const QString& folder = QString());
+    // A companion program locks a file of its own name.
+    explicit SingleInstanceLock(const QString& folder = QString(),
+                                const QString& name = QStringLiteral("DivazuDarozuizer.lock"));
     ~SingleInstanceLock();
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;

@@ -14,12 +14,16 @@ PACKAGES=(
   libopencv-core-dev libopencv-imgproc-dev libzxing-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libhpdf-dev libmagick++-dev libqrencode-dev
+  # the screen recorder: X11 capture and the sound server's API
+  libxcb-shm0-dev libxcb-damage0-dev libxcb-xfixes0-dev libpulse-dev
   # run time: text recognition, fonts
   tesseract-ocr tesseract-ocr-chi-sim fonts-noto-cjk
   # tests: display, screenshots and file checks
   xvfb xauth x11-utils imagemagick poppler-utils ffmpeg qrencode barcode libjpeg-turbo-progs xdotool xcompmgr
   # the bar codes GNU barcode draws as SVG name Helvetica, which ImageMagick finds here
   fonts-urw-base35
+  # the screen recorder's tests: a sound server with a null sink and a test tone
+  pulseaudio pulseaudio-utils
 )
 
 missing=()

@@ -21,6 +21,10 @@ PACKAGES=(
   # the bar codes GNU barcode draws as SVG name Helvetica, which ImageMagick finds here
   fonts-urw-base35
 )
+# scripts/package: building and checking the Debian package
+if [ "${DIVAZU_PACKAGING:-0}" = "1" ]; then
+  PACKAGES+=(debhelper dpkg-dev fakeroot lintian desktop-file-utils appstream)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

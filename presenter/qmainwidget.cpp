@@ -15,6 +15,7 @@
 #include "platform/diagnosticlog.h"
 #include "platform/drawtoolcommand.h"
 #include "platform/folders.h"
+#include "platform/programconf.h"
 #include "platform/noticebox.h"
 #include "platform/privateprofile.h"
 #include "platform/shellopen.h"
@@ -169,11 +170,10 @@ QMainWidget::QMainWidget(QWidget* parent) : QWidget(parent), ui(std::make_unique
     setWindowTitle(QString::fromLocal8Bit(WindowTitle));
     m_nComboHeight = ui->comboBoxRes->height();
 
-    const QString conf = programConfPath();
-    const QString rotateText = QString::fromLocal8Bit(
-        PrivateProfile::readString(conf, "Rotate", "value", QByteArray(), 1000));
+    const QString rotateText =
+        QString::fromLocal8Bit(ProgramConf::readString("Rotate", "value", QByteArray(), 1000));
     setBackgroundIndex(
-        decimalValue(PrivateProfile::readString(conf, ProgramSection, "bkclr", QByteArray(), 20)));
+        decimalValue(ProgramConf::readString(ProgramSection, "bkclr", QByteArray(), 20)));
 
     QRect available;
     GetDesktopRects(&available);
@@ -231,8 +231,7 @@ QMainWidget::~QMainWidget()
         fnCloseCamera(m_iSubIndex);
     if (m_nTimerId)
         killTimer(m_nTimerId);
-    PrivateProfile::writeString(programConfPath(), ProgramSection, "bkclr",
-                                QByteArray::number(m_nBkClr));
+    ProgramConf::writeString(ProgramSection, "bkclr", QByteArray::number(m_nBkClr));
 
     ViewLinks& links = viewLinks();
     links = ViewLinks();
@@ -1003,8 +1002,8 @@ void QMainWidget::hotPlugOpen()
         return;
     if (m_iMainIndex < 0) {
         // Still unchanged: the sub head is not looked for again.
-        const QString rotateText = QString::fromLocal8Bit(
-            PrivateProfile::readString(programConfPath(), "Rotate", "value", QByteArray(), 1000));
+        const QString rotateText =
+            QString::fromLocal8Bit(ProgramConf::readString("Rotate", "value", QByteArray(), 1000));
         m_nCameraCount = fnGetCameraCount();
         WriteLog("摄像头个数为%d", m_nCameraCount);
         std::vector<CameraIds> cameras;

@@ -11,6 +11,7 @@
 #include "platform/diagnosticlog.h"
 #include "platform/drawtoolcommand.h"
 #include "platform/folders.h"
+#include "platform/programconf.h"
 #include "platform/noticebox.h"
 #include "platform/privateprofile.h"
 #include "platform/savedfilenotice.h"
@@ -136,11 +137,10 @@ QMainWidget::QMainWidget(std::unique_ptr<PresenterContext> context, QWidget* par
     setWindowTitle(QString::fromLocal8Bit(WindowTitle));
     m_toolbar = std::make_unique<PresenterToolbar>(*ui);
 
-    const QString conf = programConfPath();
-    const QString rotateText = QString::fromLocal8Bit(
-        PrivateProfile::readString(conf, "Rotate", "value", QByteArray(), 1000));
+    const QString rotateText =
+        QString::fromLocal8Bit(ProgramConf::readString("Rotate", "value", QByteArray(), 1000));
     setBackgroundIndex(
-        decimalValue(PrivateProfile::readString(conf, ProgramSection, "bkclr", QByteArray(), 20)));
+        decimalValue(ProgramConf::readString(ProgramSection, "bkclr", QByteArray(), 20)));
 
     QRect available;
     GetDesktopRects(&available);
@@ -196,8 +196,7 @@ QMainWidget::~QMainWidget()
         fnCloseCamera(m_iSubIndex);
     if (m_nTimerId)
         killTimer(m_nTimerId);
-    PrivateProfile::writeString(programConfPath(), ProgramSection, "bkclr",
-                                QByteArray::number(m_nBkClr));
+    ProgramConf::writeString(ProgramSection, "bkclr", QByteArray::number(m_nBkClr));
 
     if (&viewContext() == m_viewContext.get())
         setViewContext(nullptr);
@@ -995,8 +994,8 @@ void QMainWidget::hotPlugOpen()
         return;
     if (m_iMainIndex < 0) {
         // Still unchanged: the sub head is not looked for again.
-        const QString rotateText = QString::fromLocal8Bit(
-            PrivateProfile::readString(programConfPath(), "Rotate", "value", QByteArray(), 1000));
+        const QString rotateText =
+            QString::fromLocal8Bit(ProgramConf::readString("Rotate", "value", QByteArray(), 1000));
         takeMainHead(findMainHead(enumerateCameras(), hotPlugModels(), rotateText));
     }
     fnGetCameraCount();

@@ -25,6 +25,10 @@ PACKAGES=(
   # the screen recorder's tests: a sound server with a null sink and a test tone
   pulseaudio pulseaudio-utils
 )
+# scripts/package: building and checking the Debian package
+if [ "${DIVAZU_PACKAGING:-0}" = "1" ]; then
+  PACKAGES+=(debhelper dpkg-dev fakeroot lintian desktop-file-utils appstream)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

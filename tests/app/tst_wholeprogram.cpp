@@ -187,9 +187,11 @@ void TestWholeProgram::startPlaceAndExit()
         at = found + 1;
     }
     QVERIFY(log.endsWith("  quelvovisual\r\n"));
-    // The orderly exit let the presenter save its background colour.
-    const QString conf = QFileInfo(m_binary).absolutePath() + QStringLiteral("/conf.ini");
+    // The orderly exit let the presenter save its background colour, in the
+    // user's own configuration: the program's folder may be read-only.
+    const QString conf = m_dir.filePath(QStringLiteral("home/.config/DivazuDarozuizer/conf.ini"));
     QVERIFY2(readAll(conf).contains("bkclr="), readAll(conf).constData());
+    QVERIFY(!QFileInfo::exists(QFileInfo(m_binary).absolutePath() + QStringLiteral("/conf.ini")));
 }
 
 void TestWholeProgram::startsAgainAfterExit()

@@ -3,6 +3,7 @@
 #include "cameralib/virtualcameraids.h"
 #include "fakepresentercontext.h"
 #include "platform/folders.h"
+#include "platform/programconf.h"
 #include "platform/privateprofile.h"
 #include "presenter/presenterphoto.h"
 #include "presenter/qmainwidget.h"
@@ -529,7 +530,8 @@ void TestQMainWidget::backgroundColourIsSaved()
         QCOMPARE(m_presenter->videoView()->backgroundBrush().color(), colours[i % 3]);
     }
     m_presenter.reset();
-    QCOMPARE(PrivateProfile::lookup(programConfPath(), "quelvo", "bkclr").text, QByteArray("2"));
+    QCOMPARE(PrivateProfile::lookup(ProgramConf::userPath(), "quelvo", "bkclr").text,
+             QByteArray("2"));
 }
 
 // A new presenter reads the colour back and turns the picture as conf.ini says.

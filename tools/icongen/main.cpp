@@ -90,10 +90,13 @@ void drawFitted(IconPainter& p, GlyphFunction glyph, const QRectF& target)
     painter.restore();
 }
 
-QImage toolbarIcon(const Glyph& glyph, const QString& family)
+// The glyphs are drawn on a 64-unit square; `size` scales them, so the
+// desktop's larger icons are drawn, not enlarged.
+QImage toolbarIcon(const Glyph& glyph, const QString& family, int size = 64)
 {
-    QImage image = blankImage(64, 64);
+    QImage image = blankImage(size, size);
     QPainter painter(&image);
+    painter.scale(size / 64.0, size / 64.0);
     IconPainter p(painter, family);
     switch (glyph.backdrop) {
     case Backdrop::Tile:
@@ -201,6 +204,16 @@ int main(int argc, char* argv[])
         write(launcherImage(picture, true, family), "enimages/" + picture.englishFile + ".png");
     }
     write(lockedImage(family), "images/locked.png");
+    // The program's icon in the desktop's icon theme.
+    for (const Glyph& glyph : toolbarGlyphs()) {
+        if (glyph.name != QLatin1String("logo"))
+            continue;
+        if (!root.mkpath("icons"))
+            ok = false;
+        for (int size : {32, 48, 64, 128, 256})
+            write(toolbarIcon(glyph, family, size),
+                  QStringLiteral("icons/divazudarozuizer-%1.png").arg(size));
+    }
 
     QTextStream(stdout) << written << " pictures written to " << root.path() << "\n";
     return ok ? 0 : 1;

@@ -66,7 +66,7 @@ SavedPicture saveBoardPicture(const QImage& image, const QString& folder, const 
     // link() never replaces an existing file, so two pictures of one second
     // (from here or from another program) both survive.
     for (int n = 0; n < kMaxSameSecond; ++n) {
-        const QString candidate = n == 0 ? name.path : stem + QStringLiteral("-%1.png").arg(n);
+        const QString candidate = n == 0 ? name.path : stem + QStringLiteral("_%1.png").arg(n + 1);
         if (::link(from.constData(), QFile::encodeName(candidate).constData()) == 0) {
             result.path = candidate;
             return result;

@@ -33,7 +33,7 @@ RecordingPath createRecordingPath(const QString& folder, const QDateTime& localT
     for (int n = 1; n <= kMaxSameSecond; ++n) {
         const QString candidate =
             n == 1 ? name.path
-                   : stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".mp4");
+                   : stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".mp4");
         QFile file(candidate);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             result.path = candidate;

@@ -34,7 +34,7 @@ void TestBoardPicture::sameSecondNeverOverwrites()
         names << QFileInfo(saved.path).fileName();
     }
     QCOMPARE(names,
-             (QStringList{"20261213090507-1.png", "20261213090507-2.png", "20261213090507-3.png"}));
+             (QStringList{"20261213090507_2.png", "20261213090507_3.png", "20261213090507_4.png"}));
     QVERIFY(photo.open(QIODevice::ReadOnly));
     QCOMPARE(photo.readAll(), QByteArray("photo"));
     // No temporary file is left behind.

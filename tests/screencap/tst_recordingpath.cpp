@@ -23,8 +23,8 @@ void TestRecordingPath::namedByTheTimeNeverOverwriting()
     QVERIFY(taken.open(QIODevice::WriteOnly));
     taken.write("keep");
     taken.close();
-    const QStringList expected{QStringLiteral("20261213102530-2.mp4"),
-                               QStringLiteral("20261213102530-3.mp4")};
+    const QStringList expected{QStringLiteral("20261213102530_2.mp4"),
+                               QStringLiteral("20261213102530_3.mp4")};
     for (const QString& name : expected) {
         const RecordingPath path = createRecordingPath(dir.path(), when);
         QVERIFY2(path, qPrintable(path.error));

@@ -11,6 +11,9 @@ struct CameraIds
 {
     QString pid;
     QString vid;
+    // False for an index whose camera is unplugged (the library keeps its
+    // place for when it comes back).
+    bool present = true;
 };
 
 struct MainHead
@@ -20,6 +23,9 @@ struct MainHead
     QSize enlargedSize;
     // Angle configured for this model in the program directory's conf.ini.
     int configuredRotation = 0;
+    // The camera is no known document camera: it was taken because it came
+    // first.
+    bool byOrder = false;
 };
 
 struct SubHead
@@ -29,11 +35,13 @@ struct SubHead
     int kind = 0;
 };
 
-// The first camera whose identifiers are in the table, with its configured rotation.
+// The first camera whose identifiers are in the table, with its configured
+// rotation; when none is, the first present camera, so that any webcam or
+// document camera shows its picture. No head only when no camera is present.
 MainHead findMainHead(const std::vector<CameraIds>& cameras, const std::vector<CameraModel>& table,
                       const QString& rotateText);
 
-// The first camera other than the main head.
+// The first present camera other than the main head.
 SubHead findSubHead(const std::vector<CameraIds>& cameras, int mainIndex,
                     const std::vector<CameraModel>& subTable);
 

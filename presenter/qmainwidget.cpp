@@ -298,13 +298,19 @@ std::vector<CameraIds> QMainWidget::enumerateCameras()
     m_nCameraCount = fnGetCameraCount();
     WriteLog("摄像头个数为%d", m_nCameraCount);
     std::vector<CameraIds> cameras;
+    // An index kept for an unplugged camera offers no sizes.
     for (int i = 0; i < m_nCameraCount; ++i)
-        cameras.push_back({fnGetCameraPID(i), fnGetCameraVID(i)});
+        cameras.push_back({fnGetCameraPID(i), fnGetCameraVID(i), fnGetResCount(i) > 0});
     return cameras;
 }
 
-void QMainWidget::takeMainHead(const MainHead& main)
+void QMainWidget::takeMainHead(const MainHead& main, const std::vector<CameraIds>& cameras)
 {
+    if (main.byOrder) {
+        const CameraIds& ids = cameras[std::size_t(main.index)];
+        WriteLog("没有已知型号的主头, 使用第一个摄像头%d作为主头 (pid=%s, vid=%s)", main.index,
+                 localBytes(ids.pid).constData(), localBytes(ids.vid).constData());
+    }
     m_iMainIndex = main.index;
     m_enlargedSize = main.enlargedSize;
     if (main.index >= 0)
@@ -315,7 +321,7 @@ void QMainWidget::openCameras(const QString& rotateText)
 {
     fnInit();
     const std::vector<CameraIds> cameras = enumerateCameras();
-    takeMainHead(findMainHead(cameras, mainHeadModels(), rotateText));
+    takeMainHead(findMainHead(cameras, mainHeadModels(), rotateText), cameras);
 
     const SubHead sub = findSubHead(cameras, m_iMainIndex, subHeadModels());
     m_iSubIndex = sub.index;
@@ -923,8 +929,9 @@ void QMainWidget::hotPlugOpen()
 {
     // A main head that never went away streams on as it is: at the resolution
     // the box shows, perhaps swapped with the sub head or previewing in another
-    // window. Only a head opened afresh is set up again.
-    const bool stillAttached = !fnGetCameraPID(m_iMainIndex).isEmpty();
+    // window. Only a head opened afresh is set up again. A camera is present
+    // when it offers sizes; its identifiers may be unknown.
+    const bool stillAttached = fnGetResCount(m_iMainIndex) > 0;
     fnInit();
     if (stillAttached)
         return;
@@ -932,7 +939,8 @@ void QMainWidget::hotPlugOpen()
         // Still unchanged: the sub head is not looked for again.
         const QString rotateText = QString::fromLocal8Bit(
             PrivateProfile::readString(programConfPath(), "Rotate", "value", QByteArray(), 1000));
-        takeMainHead(findMainHead(enumerateCameras(), hotPlugModels(), rotateText));
+        const std::vector<CameraIds> cameras = enumerateCameras();
+        takeMainHead(findMainHead(cameras, hotPlugModels(), rotateText), cameras);
     }
     fnGetCameraCount();
     fnSetDefaultResolution(m_iMainIndex, 0);
@@ -955,7 +963,7 @@ void QMainWidget::onCameraUnplugged()
     // Any camera's unplug is reported; the main head is only let go when it
     // is the one that went, so that the other cameras stream on.
     fnInit();
-    if (m_iMainIndex < 0 || !fnGetCameraPID(m_iMainIndex).isEmpty()) {
+    if (m_iMainIndex < 0 || fnGetResCount(m_iMainIndex) > 0) {
         WriteLog("摄像头已拔出, 不是主头: m_iMainIndex = %d", m_iMainIndex);
         return;
     }

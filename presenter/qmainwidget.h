@@ -172,7 +172,7 @@ private:
     void openCameras(const QString& rotateText);
     // The cameras the library sees now; updates cameraCount().
     std::vector<CameraIds> enumerateCameras();
-    void takeMainHead(const MainHead& main);
+    void takeMainHead(const MainHead& main, const std::vector<CameraIds>& cameras);
     void connectToolbar();
     void placePicture();
     // Tells the hand-over at what scale the live picture is on screen.

@@ -11,6 +11,7 @@ private slots:
     void heads();
     void rotation_data();
     void rotation();
+    void rotationOfAnyCamera();
     void hotPlugTableIsSubset();
 };
 
@@ -25,11 +26,16 @@ const std::vector<CameraModel> SubTable = {
     {"DDDD", "4444", QSize()},
 };
 
+// "PID&VID" per camera; a leading "-" marks the place of an unplugged one.
 std::vector<CameraIds> cameras(const QStringList& pairs)
 {
     std::vector<CameraIds> ids;
-    for (const QString& pair : pairs)
-        ids.push_back({pair.section('&', 0, 0), pair.section('&', 1, 1)});
+    for (QString pair : pairs) {
+        const bool present = !pair.startsWith('-');
+        if (!present)
+            pair.remove(0, 1);
+        ids.push_back({pair.section('&', 0, 0), pair.section('&', 1, 1), present});
+    }
     return ids;
 }
 
@@ -40,22 +46,32 @@ void TestCameraSelection::heads_data()
     QTest::addColumn<QStringList>("attached");
     QTest::addColumn<int>("mainIndex");
     QTest::addColumn<QSize>("enlarged");
+    QTest::addColumn<bool>("byOrder");
     QTest::addColumn<int>("subIndex");
     QTest::addColumn<int>("subKind");
 
-    QTest::newRow("none") << QStringList{} << -1 << QSize() << -1 << 0;
+    QTest::newRow("none") << QStringList{} << -1 << QSize() << false << -1 << 0;
     QTest::newRow("only the second is a main head")
-        << QStringList{"CCCC&3333", "AAAA&1111"} << 1 << QSize(4000, 3000) << 0 << 1;
+        << QStringList{"CCCC&3333", "AAAA&1111"} << 1 << QSize(4000, 3000) << false << 0 << 1;
     QTest::newRow("first match wins")
-        << QStringList{"BBBB&2222", "AAAA&1111"} << 0 << QSize() << 1 << 3;
+        << QStringList{"BBBB&2222", "AAAA&1111"} << 0 << QSize() << false << 1 << 3;
     QTest::newRow("lower-case identifiers")
-        << QStringList{"aaaa&1111", "DDDD&4444"} << 0 << QSize(4000, 3000) << 1 << 2;
-    QTest::newRow("no main head, sub still chosen")
-        << QStringList{"EEEE&5555", "DDDD&4444"} << -1 << QSize() << 0 << 3;
+        << QStringList{"aaaa&1111", "DDDD&4444"} << 0 << QSize(4000, 3000) << false << 1 << 2;
     QTest::newRow("one camera, no sub")
-        << QStringList{"AAAA&1111"} << 0 << QSize(4000, 3000) << -1 << 0;
+        << QStringList{"AAAA&1111"} << 0 << QSize(4000, 3000) << false << -1 << 0;
+    QTest::newRow("no known main head: the first camera, then the next")
+        << QStringList{"EEEE&5555", "DDDD&4444"} << 0 << QSize() << true << 1 << 2;
     QTest::newRow("pid and vid swapped is no match")
-        << QStringList{"1111&AAAA"} << -1 << QSize() << 0 << 3;
+        << QStringList{"1111&AAAA"} << 0 << QSize() << true << -1 << 0;
+    QTest::newRow("camera without identifiers")
+        << QStringList{"&"} << 0 << QSize() << true << -1 << 0;
+    QTest::newRow("unplugged main head is passed over")
+        << QStringList{"-AAAA&1111", "EEEE&5555", "CCCC&3333"} << 1 << QSize() << true << 2 << 1;
+    QTest::newRow("unplugged camera is no sub head")
+        << QStringList{"AAAA&1111", "-CCCC&3333", "DDDD&4444"} << 0 << QSize(4000, 3000) << false
+        << 2 << 2;
+    QTest::newRow("only unplugged cameras")
+        << QStringList{"-EEEE&5555", "-AAAA&1111"} << -1 << QSize() << false << -1 << 0;
 }
 
 void TestCameraSelection::heads()
@@ -66,6 +82,7 @@ void TestCameraSelection::heads()
     const SubHead sub = findSubHead(ids, main.index, SubTable);
     QTEST(main.index, "mainIndex");
     QTEST(main.enlargedSize, "enlarged");
+    QTEST(main.byOrder, "byOrder");
     QTEST(sub.index, "subIndex");
     QTEST(sub.kind, "subKind");
 }
@@ -91,6 +108,16 @@ void TestCameraSelection::rotation()
     QFETCH(QString, text);
     QTEST(configuredRotation(text, "AAAA&1111"), "angle");
     QTEST(findMainHead(cameras({"AAAA&1111"}), MainTable, text).configuredRotation, "angle");
+}
+
+// A camera taken by its place turns as conf.ini says for its identifiers;
+// one without identifiers is not mistaken for another's entry.
+void TestCameraSelection::rotationOfAnyCamera()
+{
+    const QString text = "AAAA&1111=90|EEEE&5555=180|";
+    QCOMPARE(findMainHead(cameras({"EEEE&5555"}), MainTable, text).configuredRotation, 180);
+    QCOMPARE(findMainHead(cameras({"&"}), MainTable, text).configuredRotation, 0);
+    QCOMPARE(findMainHead(cameras({"&1111"}), MainTable, text).configuredRotation, 0);
 }
 
 void TestCameraSelection::hotPlugTableIsSubset()

@@ -66,6 +66,7 @@ private slots:
     void configuredRotation();
     void cameraSets_data();
     void cameraSets();
+    void anyCameraPluggedInLater();
 
 private:
     QPushButton* button(const char* name) const
@@ -441,8 +442,12 @@ void TestQMainWidget::cameraSets_data()
                                << QString("未发现副头");
     QTest::newRow("main second") << QByteArray("other:res=320x240,main:res=320x240") << 1 << 0
                                  << QString() << QString();
-    QTest::newRow("no main head") << QByteArray("other:res=320x240") << -1 << 0
-                                  << QString("请连接设备!") << QString();
+    QTest::newRow("no known main head: the first camera is it")
+        << QByteArray("other:res=320x240") << 0 << -1 << QString() << QString("未发现副头");
+    QTest::newRow("no known main head: the next is the sub head")
+        << QByteArray("other:res=320x240,other:res=160x120") << 0 << 1 << QString() << QString();
+    QTest::newRow("no camera") << QByteArray("") << -1 << -1 << QString("请连接设备!")
+                               << QString("未发现副头");
 }
 
 void TestQMainWidget::cameraSets()
@@ -474,10 +479,35 @@ void TestQMainWidget::cameraSets()
         QCOMPARE(subCam.text, subCamBox);
         QCOMPARE(subCam.title, QString("提示"));
     }
-    if (m_presenter->m_iMainIndex >= 0)
+    if (QWidget* sub = m_presenter->subCamWindow())
+        sub->hide();
+    if (m_presenter->m_iMainIndex >= 0) {
         QTRY_COMPARE(m_presenter->frameSize(), QSize(320, 240));
-    else
+        QTRY_VERIFY(!m_presenter->currentPixmap().isNull());
+    } else {
         QVERIFY(resolutionBox()->count() == 0);
+    }
+}
+
+// Started with no camera, the presenter takes the first camera plugged in,
+// known model or not, and shows its picture.
+void TestQMainWidget::anyCameraPluggedInLater()
+{
+    m_presenter.reset();
+    fnUninit();
+    qputenv("DIVAZU_VIRTUAL_CAMERAS", "");
+    ModalAnswerer atStart;
+    atStart.arm(100);
+    m_presenter = newPresenter();
+    atStart.disarm();
+    QCOMPARE(atStart.text, QString("请连接设备!"));
+    QCOMPARE(m_presenter->m_iMainIndex, -1);
+
+    qputenv("DIVAZU_VIRTUAL_CAMERAS", "other:res=320x240|160x120");
+    m_presenter->handleWindowMessage("AddCamera");
+    QCOMPARE(m_presenter->m_iMainIndex, 0);
+    QTRY_COMPARE(m_presenter->frameSize(), QSize(320, 240));
+    QTRY_VERIFY(!m_presenter->currentPixmap().isNull());
 }
 
 QTEST_MAIN(TestQMainWidget)

@@ -126,11 +126,11 @@ void TestQMainWidget::connection()
     QCOMPARE(m_presenter->cameraCount(), 2);
     QCOMPARE(m_presenter->m_iMainIndex, 0);
     QCOMPARE(m_presenter->m_iSubIndex, 1);
-    // The virtual head has no enlarged photo: an empty item holds its place.
+    // The virtual head has no enlarged photo: its own sizes only.
     QStringList items;
     for (int i = 0; i < resolutionBox()->count(); ++i)
         items << resolutionBox()->itemText(i);
-    QCOMPARE(items, QStringList({"", "1600x1200", "800x600"}));
+    QCOMPARE(items, QStringList({"1600x1200", "800x600"}));
     QCOMPARE(resolutionBox()->currentIndex(), 0);
 
     // 1600x1200 fitted into the 1920x1020 live area.
@@ -291,21 +291,16 @@ void TestQMainWidget::negative()
 void TestQMainWidget::resolutionChange()
 {
     button("pushButtonRotRight")->click();
-    resolutionBox()->setCurrentIndex(2);
-    QCOMPARE(m_presenter->resolutionChoice(), 2);
+    resolutionBox()->setCurrentIndex(1);
+    QCOMPARE(m_presenter->resolutionChoice(), 1);
     QCOMPARE(m_presenter->currentRotation(), 0);
     QTRY_COMPARE(m_presenter->frameSize(), QSize(800, 600));
     // The new size was placed anew: fitted to the live area's height.
     QTRY_COMPARE(qRound(m_presenter->imageItem()->sceneBoundingRect().width()), 1361);
 
-    resolutionBox()->setCurrentIndex(1);
-    QTRY_COMPARE(m_presenter->frameSize(), QSize(1600, 1200));
-    QCOMPARE(m_presenter->resolutionChoice(), 1);
-    // Item 0 runs the camera at the same native size as item 1.
     resolutionBox()->setCurrentIndex(0);
+    QTRY_COMPARE(m_presenter->frameSize(), QSize(1600, 1200));
     QCOMPARE(m_presenter->resolutionChoice(), 0);
-    QTest::qWait(200);
-    QCOMPARE(m_presenter->frameSize(), QSize(1600, 1200));
 }
 
 void TestQMainWidget::textMode()
@@ -508,6 +503,7 @@ void TestQMainWidget::anyCameraPluggedInLater()
     QCOMPARE(m_presenter->m_iMainIndex, 0);
     QTRY_COMPARE(m_presenter->frameSize(), QSize(320, 240));
     QTRY_VERIFY(!m_presenter->currentPixmap().isNull());
+    QCOMPARE(resolutionBox()->count(), 2);
 }
 
 QTEST_MAIN(TestQMainWidget)

@@ -39,6 +39,27 @@ MainHead findMainHead(const std::vector<CameraIds>& cameras, const std::vector<C
     return head;
 }
 
+MainHead chooseMainHead(const std::vector<CameraIds>& cameras,
+                        const std::vector<CameraModel>& table, const QString& rotateText,
+                        const QString& chosenKey)
+{
+    for (int i = 0; !chosenKey.isEmpty() && i < int(cameras.size()); ++i) {
+        if (!cameras[i].present || cameras[i].key != chosenKey)
+            continue;
+        MainHead head;
+        head.index = i;
+        head.chosen = true;
+        head.configuredRotation = rotationFor(cameras[i], rotateText);
+        for (const CameraModel& model : table)
+            if (model.matches(cameras[i].pid, cameras[i].vid)) {
+                head.enlargedSize = model.enlargedSize;
+                break;
+            }
+        return head;
+    }
+    return findMainHead(cameras, table, rotateText);
+}
+
 SubHead findSubHead(const std::vector<CameraIds>& cameras, int mainIndex,
                     const std::vector<CameraModel>& subTable)
 {

@@ -6,6 +6,10 @@
 #include <QString>
 #include <vector>
 
+// The camera the user chose as main head: its key under this name in the
+// user section of the per-user conf.ini; empty or absent: the automatic choice.
+inline constexpr char ChosenCameraSetting[] = "camera";
+
 // The identifiers of one attached camera, by camera index.
 struct CameraIds
 {
@@ -14,6 +18,8 @@ struct CameraIds
     // False for an index whose camera is unplugged (the library keeps its
     // place for when it comes back).
     bool present = true;
+    // Stays the camera's across ports and restarts (fnGetCameraKey).
+    QString key;
 };
 
 struct MainHead
@@ -26,6 +32,8 @@ struct MainHead
     // The camera is no known document camera: it was taken because it came
     // first.
     bool byOrder = false;
+    // The user chose this camera.
+    bool chosen = false;
 };
 
 struct SubHead
@@ -40,6 +48,12 @@ struct SubHead
 // document camera shows its picture. No head only when no camera is present.
 MainHead findMainHead(const std::vector<CameraIds>& cameras, const std::vector<CameraModel>& table,
                       const QString& rotateText);
+
+// The camera the user chose by its key when it is present, else as
+// findMainHead; an empty key is the automatic choice.
+MainHead chooseMainHead(const std::vector<CameraIds>& cameras,
+                        const std::vector<CameraModel>& table, const QString& rotateText,
+                        const QString& chosenKey);
 
 // The first present camera other than the main head.
 SubHead findSubHead(const std::vector<CameraIds>& cameras, int mainIndex,

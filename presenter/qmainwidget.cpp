@@ -300,7 +300,8 @@ std::vector<CameraIds> QMainWidget::enumerateCameras()
     std::vector<CameraIds> cameras;
     // An index kept for an unplugged camera offers no sizes.
     for (int i = 0; i < m_nCameraCount; ++i)
-        cameras.push_back({fnGetCameraPID(i), fnGetCameraVID(i), fnGetResCount(i) > 0});
+        cameras.push_back(
+            {fnGetCameraPID(i), fnGetCameraVID(i), fnGetResCount(i) > 0, fnGetCameraKey(i)});
     return cameras;
 }
 
@@ -321,7 +322,11 @@ void QMainWidget::openCameras(const QString& rotateText)
 {
     fnInit();
     const std::vector<CameraIds> cameras = enumerateCameras();
-    takeMainHead(findMainHead(cameras, mainHeadModels(), rotateText), cameras);
+    const QString chosen =
+        QString::fromLocal8Bit(PrivateProfile::lookup(dataDirectory() + QStringLiteral("/conf.ini"),
+                                                      ProgramSection, ChosenCameraSetting)
+                                   .text);
+    takeMainHead(chooseMainHead(cameras, mainHeadModels(), rotateText, chosen), cameras);
 
     const SubHead sub = findSubHead(cameras, m_iMainIndex, subHeadModels());
     m_iSubIndex = sub.index;
@@ -332,18 +337,47 @@ void QMainWidget::openCameras(const QString& rotateText)
     }
     WriteLog("主头索引为: %d, 副头索引为: %d", m_iMainIndex, m_iSubIndex);
 
-    if (m_iMainIndex >= 0) {
-        fnSetDefaultResolution(m_iMainIndex, 0);
-        WriteLog("启动摄像头%d预览", m_iMainIndex);
-        fnOpenCamera(m_iMainIndex, snapshotWindow());
-        expectFrameSize(QSize(fnGetResWidth(m_iMainIndex, 0), fnGetResHeight(m_iMainIndex, 0)));
-        WriteLog("设置视频回调");
-        fnSetVideoCB(m_iMainIndex, VideoCallback);
-        RefillResolutionList();
-    } else {
+    if (m_iMainIndex >= 0)
+        startMainHead();
+    else
         showNotice(QStringLiteral("请连接设备!"), QString(), this);
-    }
     fnSetCameraProp(m_iMainIndex, 4, CameraControlFocus, true);
+}
+
+void QMainWidget::startMainHead()
+{
+    fnSetDefaultResolution(m_iMainIndex, 0);
+    WriteLog("启动摄像头%d预览", m_iMainIndex);
+    fnOpenCamera(m_iMainIndex, snapshotWindow());
+    expectFrameSize(QSize(fnGetResWidth(m_iMainIndex, 0), fnGetResHeight(m_iMainIndex, 0)));
+    WriteLog("设置视频回调");
+    fnSetVideoCB(m_iMainIndex, VideoCallback);
+    m_nResolutionChoice = 0;
+    RefillResolutionList();
+}
+
+void QMainWidget::setChosenCamera(const QString& key)
+{
+    const QString rotateText = QString::fromLocal8Bit(
+        PrivateProfile::readString(programConfPath(), "Rotate", "value", QByteArray(), 1000));
+    const std::vector<CameraIds> cameras = enumerateCameras();
+    const MainHead main = chooseMainHead(cameras, mainHeadModels(), rotateText, key);
+    if (main.index < 0 || main.index == m_iMainIndex)
+        return;
+    WriteLog("主头改为摄像头%d (原为%d)", main.index, m_iMainIndex);
+    // Each camera back in its own window before the heads change roles.
+    if (m_bSwapped)
+        onSwitch();
+    // The sub-camera window streams the old sub head; the next use makes it
+    // anew for the new one. Deleted now, not later: its camera may be the
+    // one about to open here.
+    delete m_pSubCamWidget.data();
+    fnSetVideoCB(m_iMainIndex, nullptr);
+    fnCloseCamera(m_iMainIndex);
+    takeMainHead(main, cameras);
+    m_iSubIndex = findSubHead(cameras, m_iMainIndex, subHeadModels()).index;
+    WriteLog("主头索引为: %d, 副头索引为: %d", m_iMainIndex, m_iSubIndex);
+    startMainHead();
 }
 
 void QMainWidget::connectToolbar()

@@ -9,6 +9,8 @@ class TestCameraSelection : public QObject
 private slots:
     void heads_data();
     void heads();
+    void chosenHead_data();
+    void chosenHead();
     void rotation_data();
     void rotation();
     void rotationOfAnyCamera();
@@ -27,6 +29,7 @@ const std::vector<CameraModel> SubTable = {
 };
 
 // "PID&VID" per camera; a leading "-" marks the place of an unplugged one.
+// Camera i has the key "cam<i>".
 std::vector<CameraIds> cameras(const QStringList& pairs)
 {
     std::vector<CameraIds> ids;
@@ -34,7 +37,8 @@ std::vector<CameraIds> cameras(const QStringList& pairs)
         const bool present = !pair.startsWith('-');
         if (!present)
             pair.remove(0, 1);
-        ids.push_back({pair.section('&', 0, 0), pair.section('&', 1, 1), present});
+        ids.push_back({pair.section('&', 0, 0), pair.section('&', 1, 1), present,
+                       QStringLiteral("cam%1").arg(ids.size())});
     }
     return ids;
 }
@@ -85,6 +89,35 @@ void TestCameraSelection::heads()
     QTEST(main.byOrder, "byOrder");
     QTEST(sub.index, "subIndex");
     QTEST(sub.kind, "subKind");
+}
+
+void TestCameraSelection::chosenHead_data()
+{
+    QTest::addColumn<QStringList>("attached");
+    QTest::addColumn<QString>("chosenKey");
+    QTest::addColumn<int>("mainIndex");
+    QTest::addColumn<QSize>("enlarged");
+    QTest::addColumn<bool>("chosen");
+
+    const QStringList webcamThenDocCamera{"EEEE&5555", "AAAA&1111"};
+    QTest::newRow("automatic") << webcamThenDocCamera << "" << 1 << QSize(4000, 3000) << false;
+    QTest::newRow("chosen over the table") << webcamThenDocCamera << "cam0" << 0 << QSize() << true;
+    QTest::newRow("chosen known model keeps its enlarged size")
+        << webcamThenDocCamera << "cam1" << 1 << QSize(4000, 3000) << true;
+    QTest::newRow("chosen camera absent")
+        << webcamThenDocCamera << "cam7" << 1 << QSize(4000, 3000) << false;
+    QTest::newRow("chosen camera unplugged")
+        << QStringList{"-EEEE&5555", "BBBB&2222"} << "cam0" << 1 << QSize() << false;
+}
+
+void TestCameraSelection::chosenHead()
+{
+    QFETCH(QStringList, attached);
+    QFETCH(QString, chosenKey);
+    const MainHead main = chooseMainHead(cameras(attached), MainTable, QString(), chosenKey);
+    QTEST(main.index, "mainIndex");
+    QTEST(main.enlargedSize, "enlarged");
+    QTEST(main.chosen, "chosen");
 }
 
 void TestCameraSelection::rotation_data()

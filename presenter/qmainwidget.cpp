@@ -293,6 +293,15 @@ void QMainWidget::buildScene()
     m_pVideoView->show();
 }
 
+QString QMainWidget::chosenCameraKey()
+{
+    // The launcher's data folder is not known yet while the presenter is made.
+    return QString::fromLocal8Bit(
+        PrivateProfile::lookup(dataDirectory() + QStringLiteral("/conf.ini"), ProgramSection,
+                               ChosenCameraSetting)
+            .text);
+}
+
 std::vector<CameraIds> QMainWidget::enumerateCameras()
 {
     m_nCameraCount = fnGetCameraCount();
@@ -322,11 +331,7 @@ void QMainWidget::openCameras(const QString& rotateText)
 {
     fnInit();
     const std::vector<CameraIds> cameras = enumerateCameras();
-    const QString chosen =
-        QString::fromLocal8Bit(PrivateProfile::lookup(dataDirectory() + QStringLiteral("/conf.ini"),
-                                                      ProgramSection, ChosenCameraSetting)
-                                   .text);
-    takeMainHead(chooseMainHead(cameras, mainHeadModels(), rotateText, chosen), cameras);
+    takeMainHead(chooseMainHead(cameras, mainHeadModels(), rotateText, chosenCameraKey()), cameras);
 
     const SubHead sub = findSubHead(cameras, m_iMainIndex, subHeadModels());
     m_iSubIndex = sub.index;
@@ -974,7 +979,8 @@ void QMainWidget::hotPlugOpen()
         const QString rotateText = QString::fromLocal8Bit(
             PrivateProfile::readString(programConfPath(), "Rotate", "value", QByteArray(), 1000));
         const std::vector<CameraIds> cameras = enumerateCameras();
-        takeMainHead(findMainHead(cameras, hotPlugModels(), rotateText), cameras);
+        takeMainHead(chooseMainHead(cameras, hotPlugModels(), rotateText, chosenCameraKey()),
+                     cameras);
     }
     fnGetCameraCount();
     fnSetDefaultResolution(m_iMainIndex, 0);

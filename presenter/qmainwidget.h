@@ -177,6 +177,8 @@ private:
     // The cameras the library sees now; updates cameraCount().
     std::vector<CameraIds> enumerateCameras();
     void takeMainHead(const MainHead& main, const std::vector<CameraIds>& cameras);
+    // The camera the user chose in the settings; empty: automatic.
+    static QString chosenCameraKey();
     // Streams the main head into the presenter from its first native size.
     void startMainHead();
     void connectToolbar();

@@ -86,3 +86,9 @@ void ProgramSettingsContext::showSubCamera()
     if (g_pMainWidget)
         g_pMainWidget->onSubCam();
 }
+
+void ProgramSettingsContext::chooseCamera(const QString& key)
+{
+    if (g_pMainWidget)
+        g_pMainWidget->setChosenCamera(key);
+}

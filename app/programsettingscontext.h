@@ -23,4 +23,5 @@ public:
     void nextBackground() override;
     void swapHeads() override;
     void showSubCamera() override;
+    void chooseCamera(const QString& key) override;
 };

@@ -1,21 +1,63 @@
 #include "camera/cameraselection.h"
 
+namespace {
+
+int rotationFor(const CameraIds& camera, const QString& rotateText)
+{
+    // Without both identifiers the key would be found inside other entries.
+    if (camera.pid.isEmpty() || camera.vid.isEmpty())
+        return 0;
+    return configuredRotation(rotateText, camera.pid + QLatin1Char('&') + camera.vid);
+}
+
+} // namespace
+
 MainHead findMainHead(const std::vector<CameraIds>& cameras, const std::vector<CameraModel>& table,
                       const QString& rotateText)
 {
     MainHead head;
     for (int i = 0; i < int(cameras.size()); ++i) {
+        if (!cameras[i].present)
+            continue;
         for (const CameraModel& model : table) {
             if (!model.matches(cameras[i].pid, cameras[i].vid))
                 continue;
             head.index = i;
             head.enlargedSize = model.enlargedSize;
-            head.configuredRotation =
-                configuredRotation(rotateText, cameras[i].pid + QLatin1Char('&') + cameras[i].vid);
+            head.configuredRotation = rotationFor(cameras[i], rotateText);
             return head;
         }
     }
+    for (int i = 0; i < int(cameras.size()); ++i) {
+        if (!cameras[i].present)
+            continue;
+        head.index = i;
+        head.configuredRotation = rotationFor(cameras[i], rotateText);
+        head.byOrder = true;
+        return head;
+    }
     return head;
+}
+
+MainHead chooseMainHead(const std::vector<CameraIds>& cameras,
+                        const std::vector<CameraModel>& table, const QString& rotateText,
+                        const QString& chosenKey)
+{
+    for (int i = 0; !chosenKey.isEmpty() && i < int(cameras.size()); ++i) {
+        if (!cameras[i].present || cameras[i].key != chosenKey)
+            continue;
+        MainHead head;
+        head.index = i;
+        head.chosen = true;
+        head.configuredRotation = rotationFor(cameras[i], rotateText);
+        for (const CameraModel& model : table)
+            if (model.matches(cameras[i].pid, cameras[i].vid)) {
+                head.enlargedSize = model.enlargedSize;
+                break;
+            }
+        return head;
+    }
+    return findMainHead(cameras, table, rotateText);
 }
 
 SubHead findSubHead(const std::vector<CameraIds>& cameras, int mainIndex,
@@ -23,7 +65,7 @@ SubHead findSubHead(const std::vector<CameraIds>& cameras, int mainIndex,
 {
     SubHead head;
     for (int i = 0; i < int(cameras.size()); ++i) {
-        if (i == mainIndex)
+        if (i == mainIndex || !cameras[i].present)
             continue;
         head.index = i;
         head.kind = 3;

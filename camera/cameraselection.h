@@ -6,11 +6,20 @@
 #include <QString>
 #include <vector>
 
+// The camera the user chose as main head: its key under this name in the
+// user section of the per-user conf.ini; empty or absent: the automatic choice.
+inline constexpr char ChosenCameraSetting[] = "camera";
+
 // The identifiers of one attached camera, by camera index.
 struct CameraIds
 {
     QString pid;
     QString vid;
+    // False for an index whose camera is unplugged (the library keeps its
+    // place for when it comes back).
+    bool present = true;
+    // Stays the camera's across ports and restarts (fnGetCameraKey).
+    QString key;
 };
 
 struct MainHead
@@ -20,6 +29,11 @@ struct MainHead
     QSize enlargedSize;
     // Angle configured for this model in the program directory's conf.ini.
     int configuredRotation = 0;
+    // The camera is no known document camera: it was taken because it came
+    // first.
+    bool byOrder = false;
+    // The user chose this camera.
+    bool chosen = false;
 };
 
 struct SubHead
@@ -29,11 +43,19 @@ struct SubHead
     int kind = 0;
 };
 
-// The first camera whose identifiers are in the table, with its configured rotation.
+// The first camera whose identifiers are in the table, with its configured
+// rotation; when none is, the first present camera, so that any webcam or
+// document camera shows its picture. No head only when no camera is present.
 MainHead findMainHead(const std::vector<CameraIds>& cameras, const std::vector<CameraModel>& table,
                       const QString& rotateText);
 
-// The first camera other than the main head.
+// The camera the user chose by its key when it is present, else as
+// findMainHead; an empty key is the automatic choice.
+MainHead chooseMainHead(const std::vector<CameraIds>& cameras,
+                        const std::vector<CameraModel>& table, const QString& rotateText,
+                        const QString& chosenKey);
+
+// The first present camera other than the main head.
 SubHead findSubHead(const std::vector<CameraIds>& cameras, int mainIndex,
                     const std::vector<CameraModel>& subTable);
 

@@ -18,22 +18,18 @@ int ResolutionList::nativeFor(int item) const
 
 ResolutionList buildResolutionList(const std::vector<QSize>& native, QSize enlarged)
 {
-    const bool hasEnlarged = enlarged.isValid() && !enlarged.isEmpty();
-    const QSize target = hasEnlarged ? enlarged : QSize(4000, 3000);
-    const QString targetLabel =
-        hasEnlarged ? sizeLabel(target.width(), target.height()) : QString();
-
     ResolutionList list;
-    bool present = false;
+    // Without an enlarged size the list is the camera's own sizes alone.
+    bool placed = !enlarged.isValid() || enlarged.isEmpty();
     for (int k = 0; k < int(native.size()); ++k) {
         const QSize size = native[std::size_t(k)];
-        if (size == target)
-            present = true;
-        if (target.width() > size.width() && !present) {
+        if (size == enlarged)
+            placed = true;
+        if (enlarged.width() > size.width() && !placed) {
             list.enlargedItem = int(list.items.size());
-            list.items << targetLabel;
+            list.items << sizeLabel(enlarged.width(), enlarged.height());
             list.nativeIndex.push_back(k);
-            present = true;
+            placed = true;
         }
         list.items << sizeLabel(size.width(), size.height());
         list.nativeIndex.push_back(k);

@@ -5,7 +5,8 @@
 #include <vector>
 
 // The items of the presenter's resolution box: the camera's native sizes with
-// the model's enlarged photo size put before the first native size it exceeds.
+// the model's enlarged photo size, when it has one, put before the first
+// native size it exceeds.
 struct ResolutionList
 {
     QStringList items;
@@ -20,6 +21,6 @@ struct ResolutionList
 };
 
 // native: the camera's sizes, largest first. enlarged: the model's enlarged
-// photo size, or empty when it has none; then an empty item holds the place
-// a 4000x3000 entry would have.
+// photo size, or empty when it has none; then the list holds the native sizes
+// only.
 ResolutionList buildResolutionList(const std::vector<QSize>& native, QSize enlarged);

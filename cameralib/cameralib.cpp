@@ -112,6 +112,33 @@ QString fnGetCameraVID(int index)
     return d->device()->info().vendorId;
 }
 
+QString fnGetCameraName(int index)
+{
+    CameraSessionPrivate* d = presentCamera(index);
+    if (!d)
+        return QString();
+    succeeded();
+    return d->device()->info().name;
+}
+
+QString fnGetCameraPort(int index)
+{
+    CameraSessionPrivate* d = presentCamera(index);
+    if (!d)
+        return QString();
+    succeeded();
+    return d->device()->info().port;
+}
+
+QString fnGetCameraKey(int index)
+{
+    CameraSessionPrivate* d = presentCamera(index);
+    if (!d)
+        return QString();
+    succeeded();
+    return d->device()->info().key;
+}
+
 void fnSetDefaultResolution(int index, int n)
 {
     if (CameraSessionPrivate* d = anyCamera(index))

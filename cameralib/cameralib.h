@@ -76,6 +76,13 @@ int fnGetCameraCount();
 // USB product and vendor identifiers as 4 upper-case hex digits ("" if unknown).
 QString fnGetCameraPID(int index);
 QString fnGetCameraVID(int index);
+// The device's own name, the USB port it sits on ("" when unknown) and a key
+// that stays the camera's across unplug, replug into another port and
+// restarts (as long as the camera reports a serial number or is the only one
+// of its model); "" for an index without a camera present.
+QString fnGetCameraName(int index);
+QString fnGetCameraPort(int index);
+QString fnGetCameraKey(int index);
 
 // Native resolution number used by the next fnOpenCamera.
 void fnSetDefaultResolution(int index, int n);

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The lookup through the camera table takes the same path with the
     // key built from the identifiers.
     const std::vector<CameraIds> cameras{
-        {key.section(QLatin1Char('&'), 0, 0), key.section(QLatin1Char('&'), 1)}};
+        {key.section(QLatin1Char('&'), 0, 0), key.section(QLatin1Char('&'), 1), true, key}};
     const MainHead head = findMainHead(cameras, mainHeadModels(), rotateText);
     if (std::abs(head.configuredRotation) > Largest)
         abort();

@@ -314,18 +314,34 @@ void QMainWidget::buildScene()
     m_pVideoView->show();
 }
 
+QString QMainWidget::chosenCameraKey()
+{
+    // The launcher's data folder is not known yet while the presenter is made.
+    return QString::fromLocal8Bit(
+        PrivateProfile::lookup(dataDirectory() + QStringLiteral("/conf.ini"), ProgramSection,
+                               ChosenCameraSetting)
+            .text);
+}
+
 std::vector<CameraIds> QMainWidget::enumerateCameras()
 {
     m_nCameraCount = fnGetCameraCount();
     WriteLog("摄像头个数为%d", m_nCameraCount);
     std::vector<CameraIds> cameras;
+    // An index kept for an unplugged camera offers no sizes.
     for (int i = 0; i < m_nCameraCount; ++i)
-        cameras.push_back({fnGetCameraPID(i), fnGetCameraVID(i)});
+        cameras.push_back(
+            {fnGetCameraPID(i), fnGetCameraVID(i), fnGetResCount(i) > 0, fnGetCameraKey(i)});
     return cameras;
 }
 
-void QMainWidget::takeMainHead(const MainHead& main)
+void QMainWidget::takeMainHead(const MainHead& main, const std::vector<CameraIds>& cameras)
 {
+    if (main.byOrder) {
+        const CameraIds& ids = cameras[std::size_t(main.index)];
+        WriteLog("没有已知型号的主头, 使用第一个摄像头%d作为主头 (pid=%s, vid=%s)", main.index,
+                 localBytes(ids.pid).constData(), localBytes(ids.vid).constData());
+    }
     m_iMainIndex = main.index;
     m_enlargedSize = main.enlargedSize;
     if (main.index >= 0)
@@ -336,7 +352,7 @@ void QMainWidget::openCameras(const QString& rotateText)
 {
     fnInit();
     const std::vector<CameraIds> cameras = enumerateCameras();
-    takeMainHead(findMainHead(cameras, mainHeadModels(), rotateText));
+    takeMainHead(chooseMainHead(cameras, mainHeadModels(), rotateText, chosenCameraKey()), cameras);
 
     const SubHead sub = findSubHead(cameras, m_iMainIndex, subHeadModels());
     m_iSubIndex = sub.index;
@@ -347,18 +363,47 @@ void QMainWidget::openCameras(const QString& rotateText)
     }
     WriteLog("主头索引为: %d, 副头索引为: %d", m_iMainIndex, m_iSubIndex);
 
-    if (m_iMainIndex >= 0) {
-        fnSetDefaultResolution(m_iMainIndex, 0);
-        WriteLog("启动摄像头%d预览", m_iMainIndex);
-        fnOpenCamera(m_iMainIndex, snapshotWindow());
-        expectFrameSize(QSize(fnGetResWidth(m_iMainIndex, 0), fnGetResHeight(m_iMainIndex, 0)));
-        WriteLog("设置视频回调");
-        fnSetVideoCB(m_iMainIndex, VideoCallback);
-        RefillResolutionList();
-    } else {
+    if (m_iMainIndex >= 0)
+        startMainHead();
+    else
         showNotice(QStringLiteral("请连接设备!"), QString(), this);
-    }
     fnSetCameraProp(m_iMainIndex, 4, CameraControlFocus, true);
+}
+
+void QMainWidget::startMainHead()
+{
+    fnSetDefaultResolution(m_iMainIndex, 0);
+    WriteLog("启动摄像头%d预览", m_iMainIndex);
+    fnOpenCamera(m_iMainIndex, snapshotWindow());
+    expectFrameSize(QSize(fnGetResWidth(m_iMainIndex, 0), fnGetResHeight(m_iMainIndex, 0)));
+    WriteLog("设置视频回调");
+    fnSetVideoCB(m_iMainIndex, VideoCallback);
+    m_nResolutionChoice = 0;
+    RefillResolutionList();
+}
+
+void QMainWidget::setChosenCamera(const QString& key)
+{
+    const QString rotateText =
+        QString::fromLocal8Bit(ProgramConf::readString("Rotate", "value", QByteArray(), 1000));
+    const std::vector<CameraIds> cameras = enumerateCameras();
+    const MainHead main = chooseMainHead(cameras, mainHeadModels(), rotateText, key);
+    if (main.index < 0 || main.index == m_iMainIndex)
+        return;
+    WriteLog("主头改为摄像头%d (原为%d)", main.index, m_iMainIndex);
+    // Each camera back in its own window before the heads change roles.
+    if (m_bSwapped)
+        onSwitch();
+    // The sub-camera window streams the old sub head; the next use makes it
+    // anew for the new one. Deleted now, not later: its camera may be the
+    // one about to open here.
+    delete m_pSubCamWidget.data();
+    fnSetVideoCB(m_iMainIndex, nullptr);
+    fnCloseCamera(m_iMainIndex);
+    takeMainHead(main, cameras);
+    m_iSubIndex = findSubHead(cameras, m_iMainIndex, subHeadModels()).index;
+    WriteLog("主头索引为: %d, 副头索引为: %d", m_iMainIndex, m_iSubIndex);
+    startMainHead();
 }
 
 void QMainWidget::connectToolbar()
@@ -987,8 +1032,9 @@ void QMainWidget::hotPlugOpen()
 {
     // A main head that never went away streams on as it is: at the resolution
     // the box shows, perhaps swapped with the sub head or previewing in another
-    // window. Only a head opened afresh is set up again.
-    const bool stillAttached = !fnGetCameraPID(m_iMainIndex).isEmpty();
+    // window. Only a head opened afresh is set up again. A camera is present
+    // when it offers sizes; its identifiers may be unknown.
+    const bool stillAttached = fnGetResCount(m_iMainIndex) > 0;
     fnInit();
     if (stillAttached)
         return;
@@ -996,7 +1042,9 @@ void QMainWidget::hotPlugOpen()
         // Still unchanged: the sub head is not looked for again.
         const QString rotateText =
             QString::fromLocal8Bit(ProgramConf::readString("Rotate", "value", QByteArray(), 1000));
-        takeMainHead(findMainHead(enumerateCameras(), hotPlugModels(), rotateText));
+        const std::vector<CameraIds> cameras = enumerateCameras();
+        takeMainHead(chooseMainHead(cameras, hotPlugModels(), rotateText, chosenCameraKey()),
+                     cameras);
     }
     fnGetCameraCount();
     fnSetDefaultResolution(m_iMainIndex, 0);
@@ -1019,7 +1067,7 @@ void QMainWidget::onCameraUnplugged()
     // Any camera's unplug is reported; the main head is only let go when it
     // is the one that went, so that the other cameras stream on.
     fnInit();
-    if (m_iMainIndex < 0 || !fnGetCameraPID(m_iMainIndex).isEmpty()) {
+    if (m_iMainIndex < 0 || fnGetResCount(m_iMainIndex) > 0) {
         WriteLog("摄像头已拔出, 不是主头: m_iMainIndex = %d", m_iMainIndex);
         return;
     }

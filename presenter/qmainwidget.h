@@ -61,6 +61,10 @@ public:
     // A window message to "ZedaZodid"; camera hot-plug arrives here too, as
     // "AddCamera" and "RemoveCamera".
     void handleWindowMessage(const QByteArray& data);
+    // Makes the camera with this key the main head at once, or, for an empty
+    // or absent key, the camera the automatic rule gives; the other camera
+    // becomes the sub head.
+    void setChosenCamera(const QString& key);
 
     // Camera indices, -1 when absent; every camera call of the program uses
     // these.
@@ -174,7 +178,11 @@ private:
     void openCameras(const QString& rotateText);
     // The cameras the library sees now; updates cameraCount().
     std::vector<CameraIds> enumerateCameras();
-    void takeMainHead(const MainHead& main);
+    void takeMainHead(const MainHead& main, const std::vector<CameraIds>& cameras);
+    // The camera the user chose in the settings; empty: automatic.
+    static QString chosenCameraKey();
+    // Streams the main head into the presenter from its first native size.
+    void startMainHead();
     void connectToolbar();
     void placePicture();
     // Tells the hand-over at what scale the live picture is on screen.

@@ -2,6 +2,7 @@
 
 #include "ui_qsettingdlg.h"
 
+#include "camera/cameraselection.h"
 #include "cameralib/cameralib.h"
 #include "platform/diagnosticlog.h"
 #include "platform/drawtoolcommand.h"
@@ -12,6 +13,7 @@
 #include "settings/decoderinstaller.h"
 #include "settings/settingscontext.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QLoggingCategory>
 #include <QSignalBlocker>
@@ -56,8 +58,9 @@ QSettingDlg::QSettingDlg(std::unique_ptr<SettingsContext> context, QWidget* pare
     ui->comboBoxFileFormat->setCurrentIndex(0);
 
     ui->groupBoxFaultDetect->hide();
-    ui->comboBoxDev->hide();
-    ui->label_4->hide();
+    // Without a presenter no camera would follow the choice.
+    ui->comboBoxDev->setVisible(m_context->hasPresenter());
+    ui->label_4->setVisible(m_context->hasPresenter());
 
     if (m_context->hasPresenter()) {
         const QString style = backgroundButtonStyle(m_context->backgroundColor());
@@ -69,6 +72,7 @@ QSettingDlg::QSettingDlg(std::unique_ptr<SettingsContext> context, QWidget* pare
     const int language =
         m_context->hasLauncher() && m_context->language() == English ? English : Chinese;
     fillLanguageBox(language);
+    fillDeviceBox(language);
     if (language == English)
         setLanguageTexts(English);
     else
@@ -102,6 +106,7 @@ QSettingDlg::QSettingDlg(std::unique_ptr<SettingsContext> context, QWidget* pare
     connect(ui->comboBoxLanguage, &QComboBox::currentIndexChanged, this, &QSettingDlg::onLanguage);
     connect(ui->pushButtonMirror, &QPushButton::toggled, this, &QSettingDlg::onMirror);
     connect(ui->pushButtonBW, &QPushButton::toggled, this, &QSettingDlg::onBlackWhite);
+    connect(ui->comboBoxDev, &QComboBox::currentIndexChanged, this, &QSettingDlg::onDevice);
 }
 
 QSettingDlg::~QSettingDlg() = default;
@@ -177,6 +182,44 @@ void QSettingDlg::onBlackWhite(bool on)
     fnSetBlackWhite(m_context->mainCameraIndex(), on);
 }
 
+// --- Camera choice -----------------------------------------------------------
+
+void QSettingDlg::fillDeviceBox(int language)
+{
+    const QSignalBlocker blocker(ui->comboBoxDev);
+    ui->comboBoxDev->clear();
+    ui->comboBoxDev->addItem(language == English ? QStringLiteral("auto") : QStringLiteral("自动"),
+                             QString());
+    if (!m_context->hasPresenter())
+        return;
+    const QString chosen = QString::fromLocal8Bit(
+        PrivateProfile::lookup(userConfPath(), UserSection, ChosenCameraSetting).text);
+    // Indices the library keeps for unplugged cameras offer no sizes.
+    for (int i = 0; i < fnGetCameraCount(); ++i) {
+        if (fnGetResCount(i) <= 0)
+            continue;
+        const QString port = fnGetCameraPort(i);
+        const QString name = fnGetCameraName(i);
+        ui->comboBoxDev->addItem(port.isEmpty() ? name
+                                                : QStringLiteral("%1 - USB %2").arg(name, port),
+                                 fnGetCameraKey(i));
+        if (!chosen.isEmpty() && fnGetCameraKey(i) == chosen)
+            ui->comboBoxDev->setCurrentIndex(ui->comboBoxDev->count() - 1);
+    }
+    // The full names do not fit the designed width; the list opens wide enough.
+    ui->comboBoxDev->view()->setMinimumWidth(ui->comboBoxDev->view()->sizeHintForColumn(0) + 8);
+}
+
+void QSettingDlg::onDevice(int)
+{
+    const QString key = ui->comboBoxDev->currentData().toString();
+    const QString conf = userConfPath();
+    if (!conf.isEmpty() &&
+        !PrivateProfile::writeString(conf, UserSection, ChosenCameraSetting, key.toLocal8Bit()))
+        WriteLog("camera not written to %s", conf.toLocal8Bit().constData());
+    m_context->chooseCamera(key);
+}
+
 // --- Language ----------------------------------------------------------------
 
 void QSettingDlg::onLanguage(int)
@@ -219,6 +262,8 @@ void QSettingDlg::setLanguageTexts(int language)
     ui->pushButtonBW->setText(text("黑白", "bw"));
     ui->pushButtonSwitch->setText(text("主副互换", "switch"));
     ui->pushButtonSub->setText(text("显示副头", "show vice"));
+    ui->label_4->setText(text("信号源:", "source:"));
+    ui->comboBoxDev->setItemText(0, text("自动", "auto"));
     setWindowTitle(text("参数设置", "Settings"));
 }
 

@@ -40,8 +40,11 @@ public slots:
     // so the live picture, the previews and every capture follow them.
     void onMirror(bool on);
     void onBlackWhite(bool on);
+    // The combo's current item decides: "自动" or a camera by its key.
+    void onDevice(int);
 
 private:
+    void fillDeviceBox(int language);
     void fillLanguageBox(int language);
     void setLanguageTexts(int language);
     void showHardwarePage();

@@ -55,3 +55,5 @@ void SettingsContext::nextBackground() {}
 void SettingsContext::swapHeads() {}
 
 void SettingsContext::showSubCamera() {}
+
+void SettingsContext::chooseCamera(const QString&) {}

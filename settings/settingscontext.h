@@ -38,4 +38,7 @@ public:
     virtual void swapHeads();
     // The presenter shows the sub head's window.
     virtual void showSubCamera();
+    // The presenter makes the camera with this key its main head at once;
+    // empty: the automatic choice.
+    virtual void chooseCamera(const QString& key);
 };

@@ -17,6 +17,9 @@ struct CameraDeviceInfo
     // 4 upper-case hex digits, or empty when unknown.
     QString vendorId;
     QString productId;
+    // The USB port as the system numbers it ("1.2": port 2 of the hub on
+    // port 1), or empty when the device is no USB device.
+    QString port;
 };
 
 // One device control. Ids are V4L2 control ids for both device families, so

@@ -212,8 +212,8 @@ void TestPresenterMessages::failedPhotoIsAnsweredFirst()
 void TestPresenterMessages::removeThenAddCamera()
 {
     QComboBox* box = presenter()->findChild<QComboBox*>("comboBoxRes");
-    const QStringList items{"", "640x480", "320x240"};
-    box->setCurrentIndex(2);
+    const QStringList items{"640x480", "320x240"};
+    box->setCurrentIndex(1);
     QTRY_COMPARE(presenter()->frameSize(), QSize(320, 240));
 
     presenter()->handleWindowMessage("RemoveCamera");
@@ -234,13 +234,13 @@ void TestPresenterMessages::removeThenAddCamera()
     QCOMPARE(presenter()->resolutionChoice(), 0);
 
     // AddCamera while the head streams changes nothing.
-    box->setCurrentIndex(2);
+    box->setCurrentIndex(1);
     QTRY_COMPARE(presenter()->frameSize(), QSize(320, 240));
     presenter()->handleWindowMessage("AddCamera");
-    QCOMPARE(box->currentIndex(), 2);
+    QCOMPARE(box->currentIndex(), 1);
     QTest::qWait(200);
     QCOMPARE(presenter()->frameSize(), QSize(320, 240));
-    box->setCurrentIndex(1);
+    box->setCurrentIndex(0);
     QTRY_COMPARE(presenter()->frameSize(), QSize(640, 480));
 }
 

@@ -172,6 +172,7 @@ private slots:
     void presenterButtons();
     void pictureModes_data();
     void pictureModes();
+    void cameraChoice();
 
 private:
     template <typename T> T* child(const char* name) const
@@ -182,6 +183,21 @@ private:
         return widget;
     }
     QPushButton* button(const char* name) const { return child<QPushButton>(name); }
+    QStringList deviceItems() const
+    {
+        QStringList items;
+        for (int i = 0; i < child<QComboBox>("comboBoxDev")->count(); ++i)
+            items << child<QComboBox>("comboBoxDev")->itemText(i);
+        return items;
+    }
+    // The program ended and started again, as after a restart.
+    void restartProgram()
+    {
+        m_dialog.reset();
+        m_bar.reset();
+        m_bar = std::make_unique<DivazuDarozuizer>();
+        m_bar->show();
+    }
     QStringList languageItems() const
     {
         QStringList items;
@@ -244,8 +260,9 @@ void TestQSettingDlg::opening()
     QVERIFY(child<QLineEdit>("lineEditImagePath")->isReadOnly());
     m_dialog->show();
     QVERIFY(!child<QGroupBox>("groupBoxFaultDetect")->isVisible());
-    QVERIFY(!child<QComboBox>("comboBoxDev")->isVisible());
-    QVERIFY(!child<QLabel>("label_4")->isVisible());
+    QVERIFY(child<QComboBox>("comboBoxDev")->isVisible());
+    QVERIFY(child<QLabel>("label_4")->isVisible());
+    QCOMPARE(child<QLabel>("label_4")->text(), QString("信号源:"));
     // The picture-format and language rows are readable, not squeezed.
     QVERIFY(child<QComboBox>("comboBoxFileFormat")->height() >= 20);
     QVERIFY(child<QComboBox>("comboBoxLanguage")->height() >= 20);
@@ -634,6 +651,51 @@ void TestQSettingDlg::pictureModes()
     const QImage again = photo();
     QVERIFY(closeTo(again.pixel(kLeftProbe), kRed));
     QVERIFY(closeTo(again.pixel(QPoint(600, 400)), kBlue));
+}
+
+// The camera choice: the main head changes at once and after a restart, and
+// a stored camera that is not attached leaves the automatic choice.
+void TestQSettingDlg::cameraChoice()
+{
+    auto* box = child<QComboBox>("comboBoxDev");
+    QCOMPARE(deviceItems(), QStringList({"自动", "Virtual camera 1 (main) - USB 1",
+                                         "Virtual camera 2 (sub) - USB 2"}));
+    QCOMPARE(box->currentIndex(), 0);
+
+    box->setCurrentIndex(2);
+    QCOMPARE(g_pMainWidget->m_iMainIndex, 1);
+    QCOMPARE(g_pMainWidget->m_iSubIndex, 0);
+    QTRY_COMPARE(g_pMainWidget->frameSize(), QSize(320, 240));
+    QCOMPARE(PrivateProfile::lookup(userConf(), "quelvo", "camera").text,
+             QByteArray("virtual:1:sub"));
+    reopen();
+    QCOMPARE(child<QComboBox>("comboBoxDev")->currentIndex(), 2);
+
+    restartProgram();
+    QCOMPARE(g_pMainWidget->m_iMainIndex, 1);
+    QCOMPARE(g_pMainWidget->m_iSubIndex, 0);
+    QTRY_COMPARE(g_pMainWidget->frameSize(), QSize(320, 240));
+
+    // The former main head is now the sub head, in the sub-camera window.
+    reopen();
+    button("pushButtonSub")->click();
+    QTRY_VERIFY(g_pMainWidget->subCamWindow() && g_pMainWidget->subCamWindow()->isVisible());
+    g_pMainWidget->subCamWindow()->hide();
+
+    // Back to automatic: the known document camera again.
+    child<QComboBox>("comboBoxDev")->setCurrentIndex(0);
+    QCOMPARE(g_pMainWidget->m_iMainIndex, 0);
+    QCOMPARE(g_pMainWidget->m_iSubIndex, 1);
+    QTRY_COMPARE(g_pMainWidget->frameSize(), kDeskSize);
+    QCOMPARE(PrivateProfile::lookup(userConf(), "quelvo", "camera").text, QByteArray());
+
+    // A chosen camera that is not attached.
+    QVERIFY(PrivateProfile::writeString(userConf(), "quelvo", "camera", "virtual:5:other"));
+    restartProgram();
+    QCOMPARE(g_pMainWidget->m_iMainIndex, 0);
+    QTRY_COMPARE(g_pMainWidget->frameSize(), kDeskSize);
+    reopen();
+    QCOMPARE(child<QComboBox>("comboBoxDev")->currentIndex(), 0);
 }
 
 int main(int argc, char* argv[])

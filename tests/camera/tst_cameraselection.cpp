@@ -9,8 +9,11 @@ class TestCameraSelection : public QObject
 private slots:
     void heads_data();
     void heads();
+    void chosenHead_data();
+    void chosenHead();
     void rotation_data();
     void rotation();
+    void rotationOfAnyCamera();
     void hotPlugTableIsSubset();
 };
 
@@ -25,11 +28,18 @@ const std::vector<CameraModel> SubTable = {
     {"DDDD", "4444", QSize()},
 };
 
+// "PID&VID" per camera; a leading "-" marks the place of an unplugged one.
+// Camera i has the key "cam<i>".
 std::vector<CameraIds> cameras(const QStringList& pairs)
 {
     std::vector<CameraIds> ids;
-    for (const QString& pair : pairs)
-        ids.push_back({pair.section('&', 0, 0), pair.section('&', 1, 1)});
+    for (QString pair : pairs) {
+        const bool present = !pair.startsWith('-');
+        if (!present)
+            pair.remove(0, 1);
+        ids.push_back({pair.section('&', 0, 0), pair.section('&', 1, 1), present,
+                       QStringLiteral("cam%1").arg(ids.size())});
+    }
     return ids;
 }
 
@@ -40,22 +50,32 @@ void TestCameraSelection::heads_data()
     QTest::addColumn<QStringList>("attached");
     QTest::addColumn<int>("mainIndex");
     QTest::addColumn<QSize>("enlarged");
+    QTest::addColumn<bool>("byOrder");
     QTest::addColumn<int>("subIndex");
     QTest::addColumn<int>("subKind");
 
-    QTest::newRow("none") << QStringList{} << -1 << QSize() << -1 << 0;
+    QTest::newRow("none") << QStringList{} << -1 << QSize() << false << -1 << 0;
     QTest::newRow("only the second is a main head")
-        << QStringList{"CCCC&3333", "AAAA&1111"} << 1 << QSize(4000, 3000) << 0 << 1;
+        << QStringList{"CCCC&3333", "AAAA&1111"} << 1 << QSize(4000, 3000) << false << 0 << 1;
     QTest::newRow("first match wins")
-        << QStringList{"BBBB&2222", "AAAA&1111"} << 0 << QSize() << 1 << 3;
+        << QStringList{"BBBB&2222", "AAAA&1111"} << 0 << QSize() << false << 1 << 3;
     QTest::newRow("lower-case identifiers")
-        << QStringList{"aaaa&1111", "DDDD&4444"} << 0 << QSize(4000, 3000) << 1 << 2;
-    QTest::newRow("no main head, sub still chosen")
-        << QStringList{"EEEE&5555", "DDDD&4444"} << -1 << QSize() << 0 << 3;
+        << QStringList{"aaaa&1111", "DDDD&4444"} << 0 << QSize(4000, 3000) << false << 1 << 2;
     QTest::newRow("one camera, no sub")
-        << QStringList{"AAAA&1111"} << 0 << QSize(4000, 3000) << -1 << 0;
+        << QStringList{"AAAA&1111"} << 0 << QSize(4000, 3000) << false << -1 << 0;
+    QTest::newRow("no known main head: the first camera, then the next")
+        << QStringList{"EEEE&5555", "DDDD&4444"} << 0 << QSize() << true << 1 << 2;
     QTest::newRow("pid and vid swapped is no match")
-        << QStringList{"1111&AAAA"} << -1 << QSize() << 0 << 3;
+        << QStringList{"1111&AAAA"} << 0 << QSize() << true << -1 << 0;
+    QTest::newRow("camera without identifiers")
+        << QStringList{"&"} << 0 << QSize() << true << -1 << 0;
+    QTest::newRow("unplugged main head is passed over")
+        << QStringList{"-AAAA&1111", "EEEE&5555", "CCCC&3333"} << 1 << QSize() << true << 2 << 1;
+    QTest::newRow("unplugged camera is no sub head")
+        << QStringList{"AAAA&1111", "-CCCC&3333", "DDDD&4444"} << 0 << QSize(4000, 3000) << false
+        << 2 << 2;
+    QTest::newRow("only unplugged cameras")
+        << QStringList{"-EEEE&5555", "-AAAA&1111"} << -1 << QSize() << false << -1 << 0;
 }
 
 void TestCameraSelection::heads()
@@ -66,8 +86,38 @@ void TestCameraSelection::heads()
     const SubHead sub = findSubHead(ids, main.index, SubTable);
     QTEST(main.index, "mainIndex");
     QTEST(main.enlargedSize, "enlarged");
+    QTEST(main.byOrder, "byOrder");
     QTEST(sub.index, "subIndex");
     QTEST(sub.kind, "subKind");
+}
+
+void TestCameraSelection::chosenHead_data()
+{
+    QTest::addColumn<QStringList>("attached");
+    QTest::addColumn<QString>("chosenKey");
+    QTest::addColumn<int>("mainIndex");
+    QTest::addColumn<QSize>("enlarged");
+    QTest::addColumn<bool>("chosen");
+
+    const QStringList webcamThenDocCamera{"EEEE&5555", "AAAA&1111"};
+    QTest::newRow("automatic") << webcamThenDocCamera << "" << 1 << QSize(4000, 3000) << false;
+    QTest::newRow("chosen over the table") << webcamThenDocCamera << "cam0" << 0 << QSize() << true;
+    QTest::newRow("chosen known model keeps its enlarged size")
+        << webcamThenDocCamera << "cam1" << 1 << QSize(4000, 3000) << true;
+    QTest::newRow("chosen camera absent")
+        << webcamThenDocCamera << "cam7" << 1 << QSize(4000, 3000) << false;
+    QTest::newRow("chosen camera unplugged")
+        << QStringList{"-EEEE&5555", "BBBB&2222"} << "cam0" << 1 << QSize() << false;
+}
+
+void TestCameraSelection::chosenHead()
+{
+    QFETCH(QStringList, attached);
+    QFETCH(QString, chosenKey);
+    const MainHead main = chooseMainHead(cameras(attached), MainTable, QString(), chosenKey);
+    QTEST(main.index, "mainIndex");
+    QTEST(main.enlargedSize, "enlarged");
+    QTEST(main.chosen, "chosen");
 }
 
 void TestCameraSelection::rotation_data()
@@ -97,6 +147,16 @@ void TestCameraSelection::rotation()
     QFETCH(QString, text);
     QTEST(configuredRotation(text, "AAAA&1111"), "angle");
     QTEST(findMainHead(cameras({"AAAA&1111"}), MainTable, text).configuredRotation, "angle");
+}
+
+// A camera taken by its place turns as conf.ini says for its identifiers;
+// one without identifiers is not mistaken for another's entry.
+void TestCameraSelection::rotationOfAnyCamera()
+{
+    const QString text = "AAAA&1111=90|EEEE&5555=180|";
+    QCOMPARE(findMainHead(cameras({"EEEE&5555"}), MainTable, text).configuredRotation, 180);
+    QCOMPARE(findMainHead(cameras({"&"}), MainTable, text).configuredRotation, 0);
+    QCOMPARE(findMainHead(cameras({"&1111"}), MainTable, text).configuredRotation, 0);
 }
 
 void TestCameraSelection::hotPlugTableIsSubset()

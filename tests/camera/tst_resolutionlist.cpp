@@ -28,9 +28,12 @@ void TestResolutionList::build_data()
     QTest::newRow("enlarged first")
         << camera << QSize(4000, 3000)
         << QStringList{"4000x3000", "1920x1080", "1280x720", "640x480"} << Natives{0, 0, 1, 2} << 0;
-    QTest::newRow("model without enlarged size keeps an empty place")
-        << camera << QSize() << QStringList{"", "1920x1080", "1280x720", "640x480"}
-        << Natives{0, 0, 1, 2} << 0;
+    QTest::newRow("model without enlarged size: native sizes only")
+        << camera << QSize() << QStringList{"1920x1080", "1280x720", "640x480"} << Natives{0, 1, 2}
+        << -1;
+    QTest::newRow("model without enlarged size, camera larger than 4000x3000")
+        << Sizes{{4608, 3456}, {1920, 1080}} << QSize() << QStringList{"4608x3456", "1920x1080"}
+        << Natives{0, 1} << -1;
     QTest::newRow("enlarged size is native")
         << Sizes{{3264, 2448}, {1920, 1080}} << QSize(3264, 2448)
         << QStringList{"3264x2448", "1920x1080"} << Natives{0, 1} << -1;

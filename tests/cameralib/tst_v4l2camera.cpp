@@ -90,6 +90,8 @@ private slots:
     void discoveryKeepsCaptureNodesInPortOrder();
     void hexIdentifiers_data();
     void hexIdentifiers();
+    void usbPort_data();
+    void usbPort();
     void resolutionsPreferMotionJpeg_data();
     void resolutionsPreferMotionJpeg();
     void framesDecode_data();
@@ -138,6 +140,8 @@ void TestV4l2Camera::discoveryKeepsCaptureNodesInPortOrder()
              QStringLiteral("/dev/v4l/by-id/usb-Acme_Doc_Camera_A1-video-index0"));
     QCOMPARE(cameras[0]->info().vendorId, QStringLiteral("0BDA"));
     QCOMPARE(cameras[0]->info().productId, QStringLiteral("58B0"));
+    QCOMPARE(cameras[0]->info().port, QStringLiteral("1"));
+    QCOMPARE(cameras[1]->info().port, QStringLiteral("2"));
     QCOMPARE(fake->openDescriptors(), 0);
 }
 
@@ -162,6 +166,29 @@ void TestV4l2Camera::hexIdentifiers()
     QFETCH(QString, sysfs);
     QFETCH(QString, expected);
     QCOMPARE(V4l2Camera::hexId(sysfs.toStdString()), expected);
+}
+
+void TestV4l2Camera::usbPort_data()
+{
+    QTest::addColumn<QString>("byPath");
+    QTest::addColumn<QString>("port");
+    const QString dir = "/dev/v4l/by-path/";
+    QTest::newRow("root port") << dir + "pci-0000:00:14.0-usb-0:2:1.0-video-index0"
+                               << "2";
+    QTest::newRow("behind a hub") << dir + "pci-0000:00:14.0-usb-0:1.4.2:1.0-video-index0"
+                                  << "1.4.2";
+    QTest::newRow("newer udev naming") << dir + "pci-0000:00:14.0-usbv2-0:3:1.0-video-index0"
+                                       << "3";
+    QTest::newRow("no USB device") << dir + "platform-vivid.0-video-index0"
+                                   << "";
+    QTest::newRow("no path") << ""
+                             << "";
+}
+
+void TestV4l2Camera::usbPort()
+{
+    QFETCH(QString, byPath);
+    QTEST(V4l2Camera::usbPort(byPath), "port");
 }
 
 void TestV4l2Camera::resolutionsPreferMotionJpeg_data()

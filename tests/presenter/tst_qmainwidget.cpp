@@ -78,6 +78,7 @@ private slots:
     void configuredRotation();
     void cameraSets_data();
     void cameraSets();
+    void anyCameraPluggedInLater();
 
 private:
     QPushButton* button(const char* name) const
@@ -137,11 +138,11 @@ void TestQMainWidget::connection()
     QCOMPARE(m_presenter->cameraCount(), 2);
     QCOMPARE(m_presenter->m_iMainIndex, 0);
     QCOMPARE(m_presenter->m_iSubIndex, 1);
-    // The virtual head has no enlarged photo: an empty item holds its place.
+    // The virtual head has no enlarged photo: its own sizes only.
     QStringList items;
     for (int i = 0; i < resolutionBox()->count(); ++i)
         items << resolutionBox()->itemText(i);
-    QCOMPARE(items, QStringList({"", "1600x1200", "800x600"}));
+    QCOMPARE(items, QStringList({"1600x1200", "800x600"}));
     QCOMPARE(resolutionBox()->currentIndex(), 0);
 
     // 1600x1200 fitted into the 1920x1020 live area.
@@ -305,21 +306,16 @@ void TestQMainWidget::negative()
 void TestQMainWidget::resolutionChange()
 {
     button("pushButtonRotRight")->click();
-    resolutionBox()->setCurrentIndex(2);
-    QCOMPARE(m_presenter->resolutionChoice(), 2);
+    resolutionBox()->setCurrentIndex(1);
+    QCOMPARE(m_presenter->resolutionChoice(), 1);
     QCOMPARE(m_presenter->currentRotation(), 0);
     QTRY_COMPARE(m_presenter->frameSize(), QSize(800, 600));
     // The new size was placed anew: fitted to the live area's height.
     QTRY_COMPARE(qRound(m_presenter->imageItem()->sceneBoundingRect().width()), 1361);
 
-    resolutionBox()->setCurrentIndex(1);
-    QTRY_COMPARE(m_presenter->frameSize(), QSize(1600, 1200));
-    QCOMPARE(m_presenter->resolutionChoice(), 1);
-    // Item 0 runs the camera at the same native size as item 1.
     resolutionBox()->setCurrentIndex(0);
+    QTRY_COMPARE(m_presenter->frameSize(), QSize(1600, 1200));
     QCOMPARE(m_presenter->resolutionChoice(), 0);
-    QTest::qWait(200);
-    QCOMPARE(m_presenter->frameSize(), QSize(1600, 1200));
 }
 
 void TestQMainWidget::textMode()
@@ -567,8 +563,12 @@ void TestQMainWidget::cameraSets_data()
                                << QString("未发现副头");
     QTest::newRow("main second") << QByteArray("other:res=320x240,main:res=320x240") << 1 << 0
                                  << QString() << QString();
-    QTest::newRow("no main head") << QByteArray("other:res=320x240") << -1 << 0
-                                  << QString("请连接设备!") << QString();
+    QTest::newRow("no known main head: the first camera is it")
+        << QByteArray("other:res=320x240") << 0 << -1 << QString() << QString("未发现副头");
+    QTest::newRow("no known main head: the next is the sub head")
+        << QByteArray("other:res=320x240,other:res=160x120") << 0 << 1 << QString() << QString();
+    QTest::newRow("no camera") << QByteArray("") << -1 << -1 << QString("请连接设备!")
+                               << QString("未发现副头");
 }
 
 void TestQMainWidget::cameraSets()
@@ -600,10 +600,36 @@ void TestQMainWidget::cameraSets()
         QCOMPARE(subCam.text, subCamBox);
         QCOMPARE(subCam.title, QString("提示"));
     }
-    if (m_presenter->m_iMainIndex >= 0)
+    if (QWidget* sub = m_presenter->subCamWindow())
+        sub->hide();
+    if (m_presenter->m_iMainIndex >= 0) {
         QTRY_COMPARE(m_presenter->frameSize(), QSize(320, 240));
-    else
+        QTRY_VERIFY(!m_presenter->currentPixmap().isNull());
+    } else {
         QVERIFY(resolutionBox()->count() == 0);
+    }
+}
+
+// Started with no camera, the presenter takes the first camera plugged in,
+// known model or not, and shows its picture.
+void TestQMainWidget::anyCameraPluggedInLater()
+{
+    m_presenter.reset();
+    fnUninit();
+    qputenv("DIVAZU_VIRTUAL_CAMERAS", "");
+    ModalAnswerer atStart;
+    atStart.arm(100);
+    m_presenter = newPresenter();
+    atStart.disarm();
+    QCOMPARE(atStart.text, QString("请连接设备!"));
+    QCOMPARE(m_presenter->m_iMainIndex, -1);
+
+    qputenv("DIVAZU_VIRTUAL_CAMERAS", "other:res=320x240|160x120");
+    m_presenter->handleWindowMessage("AddCamera");
+    QCOMPARE(m_presenter->m_iMainIndex, 0);
+    QTRY_COMPARE(m_presenter->frameSize(), QSize(320, 240));
+    QTRY_VERIFY(!m_presenter->currentPixmap().isNull());
+    QCOMPARE(resolutionBox()->count(), 2);
 }
 
 QTEST_MAIN(TestQMainWidget)

@@ -132,9 +132,8 @@ void TestThreadStress::act(Action action)
         button("pushButtonNegative")->click();
         break;
     case Resolution: {
-        // Items 0 and 1 run native size 0, item 2 native size 1.
         QComboBox* box = m_presenter->findChild<QComboBox*>(QStringLiteral("comboBoxRes"));
-        box->setCurrentIndex(box->currentIndex() == 2 ? 1 : 2);
+        box->setCurrentIndex(box->currentIndex() == 1 ? 0 : 1);
         break;
     }
     case Swap:
@@ -227,7 +226,7 @@ void TestThreadStress::everythingAtOnce()
     }
     QVERIFY(!m_presenter->isFrozen());
     QVERIFY(!m_presenter->isSwapped());
-    const QSize main = m_presenter->resolutionChoice() == 2 ? QSize(160, 120) : QSize(320, 240);
+    const QSize main = m_presenter->resolutionChoice() == 1 ? QSize(160, 120) : QSize(320, 240);
     QTRY_COMPARE(m_presenter->frameSize(), main);
     QVERIFY(QDir(m_home.path()).entryList({"stress*.mp4"}, QDir::Files).size() >= 1);
 }

@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -207,6 +208,14 @@ QString V4l2Camera::hexId(const std::string& sysfsId)
     return id;
 }
 
+QString V4l2Camera::usbPort(const QString& byPath)
+{
+    // .../by-path/pci-0000:00:14.0-usb-0:1.2:1.0-video-index0: the port chain
+    // sits between the bus and the configuration.
+    static const QRegularExpression port(QStringLiteral("-usb(?:v2|v3)?-[0-9]+:([0-9.]+):"));
+    return port.match(byPath).captured(1);
+}
+
 std::vector<std::unique_ptr<V4l2Camera>> V4l2Camera::discover(const std::shared_ptr<V4l2Io>& io)
 {
     struct Found
@@ -256,7 +265,8 @@ std::vector<std::unique_ptr<V4l2Camera>> V4l2Camera::discover(const std::shared_
         QString key = f.byId;
         if (key.isEmpty() || byIdUse[key] > 1)
             key = !f.byPath.isEmpty() ? f.byPath : QString::fromStdString(f.node.devicePath);
-        CameraDeviceInfo info{key, f.card, hexId(f.node.usbVendorId), hexId(f.node.usbProductId)};
+        CameraDeviceInfo info{key, f.card, hexId(f.node.usbVendorId), hexId(f.node.usbProductId),
+                              usbPort(f.byPath)};
         cameras.push_back(
             std::unique_ptr<V4l2Camera>(new V4l2Camera(io, f.node, info, std::move(f.modes))));
     }

@@ -41,6 +41,8 @@ public:
     static std::vector<std::unique_ptr<V4l2Camera>> discover(const std::shared_ptr<V4l2Io>& io);
     // "046d" -> "046D"; anything but 4 hex digits -> "".
     static QString hexId(const std::string& sysfsId);
+    // The USB port chain in a /dev/v4l/by-path name ("1.2"); empty for none.
+    static QString usbPort(const QString& byPath);
 
     ~V4l2Camera() override;
 

@@ -90,7 +90,9 @@ VirtualCamera::VirtualCamera(const VirtualCameraSpec& spec, int position)
                                .arg(position + 1)
                                .arg(VirtualCameraConfig::roleName(spec.role)),
                            VirtualCameraConfig::vendorId(spec.role),
-                           VirtualCameraConfig::productId(spec.role)},
+                           VirtualCameraConfig::productId(spec.role),
+                           // As if each sat on a root port of its own, in order.
+                           QString::number(position + 1)},
       m_controls(initialControls())
 {}
 

@@ -331,7 +331,7 @@ void TestLessonWholeProgram::closingANoticeKeepsTheProgram()
     QVERIFY(click(launcherButton(PowerPoint)));
     QTRY_VERIFY_WITH_TIMEOUT(shown("提示"), 5000);
     // The notice names the path that holds no program.
-    QVERIFY(log().contains("找不到PPT程序：\n" + NoOffice.toLocal8Bit()));
+    QVERIFY(log().contains("找不到PPT程序： " + NoOffice.toLocal8Bit()));
     QVERIFY(keyTo("提示", "Return"));
     QTRY_VERIFY_WITH_TIMEOUT(!shown("提示"), 5000);
     QTest::qWait(500);

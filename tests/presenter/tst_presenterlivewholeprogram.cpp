@@ -118,7 +118,8 @@ void TestPresenterLive::liveDeskPhotoAndExit()
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 0);
 
-    QFile conf(BuildDir + "/conf.ini");
+    // Kept in the user's own configuration: the program's folder may be read-only.
+    QFile conf(m_home.filePath("config/DivazuDarozuizer/conf.ini"));
     QVERIFY(conf.open(QIODevice::ReadOnly));
     QVERIFY2(conf.readAll().contains("bkclr"), "bkclr was not written at exit");
 }

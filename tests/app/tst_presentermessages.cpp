@@ -17,10 +17,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 #include <atomic>
 #include <thread>

@@ -8,8 +8,8 @@
 #include "cameralib/devices/cameracontrolmap.h"
 #include "cameralib/devices/cameradevicefactory.h"
 #include "cameralib/devices/v4l2/v4l2camera.h"
-#include "cameralib/session/camerasession.h"
 #include "cameralib/devices/v4l2/v4l2framedecoder.h"
+#include "cameralib/session/camerasession.h"
 
 #include "cameratestsupport.h"
 #include "fakeuvccamera.h"

@@ -53,8 +53,8 @@ void TestProgramConf::readsUserFirst_data()
     QTest::newRow("shared only") << QByteArray() << QByteArray("90") << QByteArray("90");
     QTest::newRow("user only") << QByteArray("180") << QByteArray() << QByteArray("180");
     QTest::newRow("user wins") << QByteArray("180") << QByteArray("90") << QByteArray("180");
-    QTest::newRow("user's empty value wins") << QByteArray("\"\"") << QByteArray("90")
-                                             << QByteArray();
+    QTest::newRow("user's empty value wins")
+        << QByteArray("\"\"") << QByteArray("90") << QByteArray();
 }
 
 void TestProgramConf::readsUserFirst()

@@ -3,22 +3,22 @@
 #include "cameralib/virtualcameraids.h"
 #include "fakepresentercontext.h"
 #include "platform/folders.h"
-#include "platform/programconf.h"
 #include "platform/privateprofile.h"
+#include "platform/programconf.h"
 #include "presenter/presenterphoto.h"
 #include "presenter/qmainwidget.h"
 #include "resources/divazuresources.h"
 #include "tests/common/modalanswerer.h"
-#include "views/qbottomlayer.h"
 #include "tests/common/savednoticeprobe.h"
+#include "views/qbottomlayer.h"
 #include "views/qimageitem.h"
 #include "views/qtoplayer.h"
 #include "views/qvideoview.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QExposeEvent>
 #include <QDir>
+#include <QExposeEvent>
 #include <QFile>
 #include <QImageReader>
 #include <QMessageBox>

@@ -118,7 +118,8 @@ void TestExitWithOpenBox::exitEndsInOrder()
         QVERIFY2(found >= at, line);
         at = found + 1;
     }
-    QVERIFY(WholeProgram::readAll(m_program.path("home/.config/DivazuDarozuizer/conf.ini")).contains("bkclr="));
+    QVERIFY(WholeProgram::readAll(m_program.path("home/.config/DivazuDarozuizer/conf.ini"))
+                .contains("bkclr="));
 }
 
 QTEST_GUILESS_MAIN(TestExitWithOpenBox)

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <linux/videodev2.h>
 
@@ -185,12 +186,20 @@ QImage V4l2FrameDecoder::decode(std::uint32_t pixelFormat, const unsigned char* 
     if (isCompressed(pixelFormat))
         return decodeJpeg(data, size, width, height);
     const AVPixelFormat format = avFormat(pixelFormat);
-    if (format == AV_PIX_FMT_NONE || bytesPerLine <= 0 ||
-        size < rawSize(pixelFormat, width, height, bytesPerLine))
+    const std::size_t frameBytes =
+        bytesPerLine > 0 ? rawSize(pixelFormat, width, height, bytesPerLine) : 0;
+    if (format == AV_PIX_FMT_NONE || frameBytes == 0 || size < frameBytes)
         return QImage();
     const Swscale* sws = swscale();
     if (!sws)
         return QImage();
+    // Its vector code reads past the end of a row as well, and a buffer may
+    // end where the frame does: the frame is read from a copy with room
+    // behind it.
+    if (m_source.size() < frameBytes + SwsSlack)
+        m_source.assign(frameBytes + SwsSlack, 0);
+    std::memcpy(m_source.data(), data, frameBytes);
+    data = m_source.data();
     // swscale's vector code writes whole blocks of pixels, past the end of a
     // row whose width is not a multiple of the block: the last row needs
     // room behind it.

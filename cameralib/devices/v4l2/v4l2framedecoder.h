@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct SwsContext;
 
@@ -29,4 +30,6 @@ public:
 private:
     QImage decodeJpeg(const unsigned char* data, std::size_t size, int width, int height);
     SwsContext* m_sws = nullptr;
+    // A raw frame's copy, with room behind it for swscale's reads.
+    std::vector<unsigned char> m_source;
 };

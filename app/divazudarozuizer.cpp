@@ -40,6 +40,10 @@ namespace {
 // X11 keysym of the hot key's letter: Ctrl+Shift+Q.
 constexpr unsigned int kHotKeySym = 0x71;
 
+// After the first live frame (about a tenth of a second) and before the codec
+// library loads (two seconds).
+constexpr int DrawToolStartDelayMs = 1000;
+
 const QString kDefaultPPTPath = QStringLiteral("/usr/bin/libreoffice");
 
 struct ButtonPicture
@@ -157,7 +161,10 @@ DivazuDarozuizer::DivazuDarozuizer(QWidget* parent, Qt::WindowFlags flags)
     m_pThumbWidget->move(m_nScreenWidth - 202, 2);
     m_pThumbWidget->show();
 
-    StartDrawTool();
+    // The board is a second Qt program: started with this one it would take
+    // a core from the first live frame on a two-core classroom PC, and nobody
+    // draws in the first second anyway.
+    QTimer::singleShot(DrawToolStartDelayMs, this, &DivazuDarozuizer::StartDrawTool);
 
     m_pCompareImage = new QCompareImage();
     m_pCompareImage->setWindowFlags(Qt::FramelessWindowHint);

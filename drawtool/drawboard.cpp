@@ -61,13 +61,12 @@ DrawBoard::DrawBoard(const Options& options, QObject* parent)
 
     if (m_options.shaped) {
         m_catcher = new PointerCatcher(this);
-        connect(m_catcher, &PointerCatcher::pressed, this, [this](QPointF at, int button) {
-            beginInput(0, at, 1.0f, button == 1 ? Qt::LeftButton : Qt::RightButton);
-        });
-        connect(m_catcher, &PointerCatcher::moved, this,
-                [this](QPointF at) { moveInput(0, at, 1.0f); });
-        connect(m_catcher, &PointerCatcher::released, this,
-                [this](QPointF at, int) { endInput(0, at); });
+        connect(m_catcher, &PointerCatcher::pressed, this,
+                [this](int id, QPointF at, float pressure, int button) {
+                    beginInput(id, at, pressure, button == 1 ? Qt::LeftButton : Qt::RightButton);
+                });
+        connect(m_catcher, &PointerCatcher::moved, this, &DrawBoard::moveInput);
+        connect(m_catcher, &PointerCatcher::released, this, &DrawBoard::endInput);
     }
     loadState();
 }

@@ -31,6 +31,7 @@ private slots:
     void tools();
     void strokeEraserAndUndo();
     void fingersDrawTheirOwnStrokes();
+    void touchAndPenEventsOnTheInk();
     void laserFadesAndIsNotKept();
     void pagesAndSavingABoardPage();
     void pagesSurviveARestart();
@@ -213,6 +214,63 @@ void TestDrawBoard::fingersDrawTheirOwnStrokes()
     // A light touch of the pen draws thinner.
     QVERIFY(qAlpha(canvas()->cache().pixel(55, 11)) > 0);
     QCOMPARE(qAlpha(canvas()->cache().pixel(55, 301)), 0);
+}
+
+// Touch and pen as Qt delivers them to the ink window (the window that takes
+// the input with a compositor).
+void TestDrawBoard::touchAndPenEventsOnTheInk()
+{
+    m_board->setDrawMode(true);
+    QPointingDevice* screen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    QTest::touchEvent(canvas(), screen).press(0, {10, 10}).press(1, {10, 300});
+    for (int x = 20; x <= 100; x += 10)
+        QTest::touchEvent(canvas(), screen).move(0, {x, 10}).move(1, {x, 300});
+    QTest::touchEvent(canvas(), screen).release(0, {100, 10}).stationary(1);
+    // The second finger is still down: its stroke is not finished yet.
+    QCOMPARE(m_board->book().current().strokes().size(), 1);
+    QTest::touchEvent(canvas(), screen).release(1, {100, 300});
+    const auto& strokes = m_board->book().current().strokes();
+    QCOMPARE(strokes.size(), 2);
+    for (const auto& stroke : strokes) {
+        QCOMPARE(stroke->points.size(), 10);
+        QCOMPARE(stroke->points.last().position.x(), 100.0);
+    }
+    QCOMPARE(strokes[0]->points.first().position.y(), 10.0);
+    QCOMPARE(strokes[1]->points.first().position.y(), 300.0);
+
+    // A pen pressed lightly, then harder: the width follows.
+    const QPointingDevice pen(
+        QStringLiteral("pen"), 2, QInputDevice::DeviceType::Stylus,
+        QPointingDevice::PointerType::Pen,
+        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    m_board->setWidth(16);
+    const auto send = [&](QEvent::Type type, int x, qreal pressure) {
+        const QPointF at(x, 500);
+        QTabletEvent event(type, &pen, at, canvas()->mapToGlobal(at), pressure, 0, 0, 0, 0, 0,
+                           Qt::NoModifier, Qt::LeftButton,
+                           type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
+        QApplication::sendEvent(canvas(), &event);
+        QVERIFY(event.isAccepted());
+    };
+    send(QEvent::TabletPress, 100, 0.25);
+    for (int x = 110; x <= 200; x += 10)
+        send(QEvent::TabletMove, x, 0.25);
+    for (int x = 210; x <= 300; x += 10)
+        send(QEvent::TabletMove, x, 1.0);
+    send(QEvent::TabletRelease, 300, 0);
+    QCOMPARE(strokes.size(), 3);
+    QCOMPARE(strokes[2]->points[5].pressure, 0.25f);
+    QCOMPARE(strokes[2]->points.last().pressure, 1.0f);
+    const auto inkRows = [this](int x) {
+        int rows = 0;
+        for (int y = 480; y <= 520; ++y)
+            rows += qAlpha(canvas()->cache().pixel(x, y)) > 128;
+        return rows;
+    };
+    QVERIFY2(inkRows(150) >= 3 && inkRows(150) <= 5, qPrintable(QString::number(inkRows(150))));
+    QVERIFY2(inkRows(260) >= 15, qPrintable(QString::number(inkRows(260))));
+    // No mouse made up from the pen or the fingers drew a stroke of its own.
+    QCOMPARE(strokes.size(), 3);
 }
 
 void TestDrawBoard::laserFadesAndIsNotKept()

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSettings>
 #include <QThread>
 #include <QtMath>
 
@@ -90,9 +91,8 @@ void DrawBoard::start()
     connect(m_palette, &ToolPalette::widthChosen, this, &DrawBoard::setWidth);
     // Folded at first: one button at the screen's edge until the teacher opens it.
     m_palette->setFolded(true);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        m_palette->move(
-            ToolPalette::defaultPosition(screen->availableGeometry(), m_palette->sizeHint()));
+    placePalette();
+    connect(m_palette, &ToolPalette::moved, this, &DrawBoard::keepPalettePlace);
 
     rebuildCanvases();
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
@@ -178,6 +178,9 @@ void DrawBoard::rebuildCanvases()
     }
     if (m_catcher && m_drawMode)
         m_catcher->setActive(true, desktopArea());
+    // A screen the palette was on may be gone or smaller.
+    if (m_palette)
+        m_palette->keepOnScreens();
     raisePalette();
 }
 
@@ -202,6 +205,37 @@ void DrawBoard::raisePalette()
 {
     if (m_palette && x11Connection())
         m_palette->raise();
+}
+
+void DrawBoard::placePalette()
+{
+    // Where the teacher last put it, on a screen there is now; else clear of
+    // the presenter's toolbar and the launcher bar.
+    if (!m_options.settingsPath.isEmpty()) {
+        const QSettings settings(m_options.settingsPath, QSettings::IniFormat);
+        const QVariant kept = settings.value(QStringLiteral("Palette/position"));
+        if (kept.typeId() == QMetaType::QPoint) {
+            m_palette->move(kept.toPoint());
+            m_palette->keepOnScreens();
+            return;
+        }
+    }
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        m_palette->move(
+            ToolPalette::defaultPosition(screen->availableGeometry(), m_palette->sizeHint()));
+}
+
+void DrawBoard::keepPalettePlace()
+{
+    if (m_options.settingsPath.isEmpty() || !m_palette)
+        return;
+    QDir().mkpath(QFileInfo(m_options.settingsPath).absolutePath());
+    QSettings settings(m_options.settingsPath, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Palette/position"), m_palette->pos());
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        WriteLog("drawtool palette place not kept: %s",
+                 m_options.settingsPath.toLocal8Bit().constData());
 }
 
 void DrawBoard::keepOnTop()

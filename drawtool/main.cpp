@@ -17,12 +17,13 @@ namespace {
 
 const QString kTitle = QStringLiteral("DrawTool");
 
-QString stateFilePath()
+// The board's state per user: its pages and where its palette sits.
+QString stateFolder()
 {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (state.isEmpty())
         state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/DivazuDarozuizer/drawtool-pages.dat");
+    return state + QStringLiteral("/DivazuDarozuizer");
 }
 
 // The board's own lock, beside the program's, so that each has one instance.
@@ -54,7 +55,8 @@ int main(int argc, char* argv[])
 
     DrawBoard::Options options;
     options.shaped = x11Connection() && !compositorRunning();
-    options.statePath = stateFilePath();
+    options.statePath = stateFolder() + QStringLiteral("/drawtool-pages.dat");
+    options.settingsPath = stateFolder() + QStringLiteral("/drawtool.ini");
     DrawBoard board(options);
 
     WindowMessageServer server;

@@ -2,11 +2,15 @@
 
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -61,6 +65,57 @@ QPoint ToolPalette::defaultPosition(const QRect& available, const QSize& size)
     // at the right edge; the left edge above the middle is free of both.
     const int y = available.top() + qMax(0, available.height() / 3 - size.height() / 2);
     return QPoint(available.left(), qMin(y, available.bottom() - size.height()));
+}
+
+QPoint ToolPalette::placeOnScreens(const QPoint& wanted, const QSize& size,
+                                   const QList<QRect>& screens)
+{
+    if (screens.isEmpty())
+        return wanted;
+    const QRect palette(wanted, size);
+    const QPoint middle = palette.center();
+    const QRect* target = nullptr;
+    for (const QRect& screen : screens)
+        if (screen.contains(middle))
+            target = &screen;
+    if (!target) {
+        qint64 bestArea = 0;
+        for (const QRect& screen : screens) {
+            const QRect common = screen.intersected(palette);
+            const qint64 area = qint64(common.width()) * common.height();
+            if (area > bestArea) {
+                bestArea = area;
+                target = &screen;
+            }
+        }
+    }
+    if (!target) {
+        qint64 bestDistance = std::numeric_limits<qint64>::max();
+        for (const QRect& screen : screens) {
+            const QPoint nearest(qBound(screen.left(), middle.x(), screen.right()),
+                                 qBound(screen.top(), middle.y(), screen.bottom()));
+            const QPoint d = nearest - middle;
+            const qint64 distance = qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                target = &screen;
+            }
+        }
+    }
+    // Larger than the screen: its top left corner stays on it, where the
+    // fold button is.
+    return QPoint(qMax(target->left(), qMin(wanted.x(), target->right() + 1 - size.width())),
+                  qMax(target->top(), qMin(wanted.y(), target->bottom() + 1 - size.height())));
+}
+
+void ToolPalette::keepOnScreens()
+{
+    QList<QRect> screens;
+    for (QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    const QPoint placed = placeOnScreens(pos(), size(), screens);
+    if (placed != pos())
+        move(placed);
 }
 
 ToolPalette::ToolPalette(QWidget* parent)
@@ -264,9 +319,21 @@ void ToolPalette::setPageLabel(const QString& text)
 
 void ToolPalette::setFolded(bool folded)
 {
+    if (folded == m_folded)
+        return;
     m_folded = folded;
     m_body->setVisible(!folded);
     adjustSize();
+    if (folded) {
+        // Opened near a screen's edge it moved to fit: folded again it goes
+        // back where the teacher left the button, unless dragged meanwhile.
+        if (pos() == m_openedAt && m_openedAt != m_foldedAt)
+            move(m_foldedAt);
+        return;
+    }
+    m_foldedAt = pos();
+    keepOnScreens();
+    m_openedAt = pos();
 }
 
 bool ToolPalette::eventFilter(QObject* watched, QEvent* event)

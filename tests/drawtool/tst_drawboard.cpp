@@ -37,6 +37,9 @@ private slots:
     void pagesSurviveARestart();
     void damagedStateIsSetAside();
     void paletteTargetsFitAFinger();
+    void paletteKeepsItsPlace();
+    void placeOnScreens_data();
+    void placeOnScreens();
     void exitButtonAsksTheLauncher();
 
 private:
@@ -51,6 +54,7 @@ std::unique_ptr<DrawBoard> TestDrawBoard::makeBoard()
 {
     DrawBoard::Options options;
     options.statePath = m_dir.filePath("state/pages.dat");
+    options.settingsPath = m_dir.filePath("state/drawtool.ini");
     auto board = std::make_unique<DrawBoard>(options);
     board->start();
     return board;
@@ -62,6 +66,7 @@ void TestDrawBoard::init()
     qputenv("HOME", QFile::encodeName(m_dir.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(".config")));
     QFile::remove(m_dir.filePath("state/pages.dat"));
+    QFile::remove(m_dir.filePath("state/drawtool.ini"));
     QDir().mkpath(m_dir.filePath("run"));
     QFile::setPermissions(m_dir.filePath("run"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -403,6 +408,88 @@ void TestDrawBoard::paletteTargetsFitAFinger()
 
 // The palette's exit ends the whole program: the launcher is asked, and it
 // sends "Exit" back while the request is still waiting for its answer.
+void TestDrawBoard::paletteKeepsItsPlace()
+{
+    ToolPalette* palette = m_board->palette();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget* handle = palette->findChild<QPushButton*>("buttonFold");
+    const QPoint start = palette->pos();
+    // Dragged by its fold button to the lower right; the drag does not open it.
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(handle, QPoint(310, 210));
+    // Positions are the button's own: it has moved along.
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(palette->isFolded());
+    const QPoint dragged = start + QPoint(300, 200);
+    QCOMPARE(palette->pos(), dragged);
+
+    // Opened there it would reach below the screen: it moves up to fit, and
+    // goes back to where the button was when folded again.
+    palette->setFolded(false);
+    QVERIFY2(screen.contains(palette->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                       .arg(palette->x())
+                                                                       .arg(palette->y())
+                                                                       .arg(palette->width())
+                                                                       .arg(palette->height())));
+    palette->setFolded(true);
+    QCOMPARE(palette->pos(), dragged);
+
+    // The next start puts it there again.
+    m_board.reset();
+    m_board = makeBoard();
+    QCOMPARE(m_board->palette()->pos(), dragged);
+
+    // A place on a screen that is gone: back onto a screen there is.
+    m_board.reset();
+    QSettings(m_dir.filePath("state/drawtool.ini"), QSettings::IniFormat)
+        .setValue("Palette/position", QPoint(screen.right() + 1500, screen.top() + 100));
+    m_board = makeBoard();
+    QVERIFY(screen.contains(m_board->palette()->frameGeometry()));
+    QCOMPARE(m_board->palette()->y(), screen.top() + 100);
+    QCOMPARE(m_board->palette()->frameGeometry().right(), screen.right());
+
+    // Not a place at all: the usual one.
+    m_board.reset();
+    QSettings(m_dir.filePath("state/drawtool.ini"), QSettings::IniFormat)
+        .setValue("Palette/position", "somewhere");
+    m_board = makeBoard();
+    QCOMPARE(m_board->palette()->pos(), start);
+}
+
+void TestDrawBoard::placeOnScreens_data()
+{
+    QTest::addColumn<QPoint>("wanted");
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QPoint>("placed");
+    const QRect left(0, 0, 1920, 1040);
+    const QRect right(1920, 0, 1280, 1024);
+    // The palette is 100 x 300.
+    QTest::newRow("on its screen") << QPoint(500, 400) << QList<QRect>{left} << QPoint(500, 400);
+    QTest::newRow("over the right edge")
+        << QPoint(1900, 400) << QList<QRect>{left} << QPoint(1820, 400);
+    QTest::newRow("below the bottom") << QPoint(10, 900) << QList<QRect>{left} << QPoint(10, 740);
+    QTest::newRow("left of the desktop") << QPoint(-40, -20) << QList<QRect>{left} << QPoint(0, 0);
+    QTest::newRow("on the second screen")
+        << QPoint(2500, 600) << QList<QRect>{left, right} << QPoint(2500, 600);
+    QTest::newRow("the second screen unplugged")
+        << QPoint(2500, 600) << QList<QRect>{left} << QPoint(1820, 600);
+    QTest::newRow("across both, mostly right")
+        << QPoint(1900, 100) << QList<QRect>{left, right} << QPoint(1920, 100);
+    QTest::newRow("below the shorter screen")
+        << QPoint(2000, 1030) << QList<QRect>{left, right} << QPoint(2000, 724);
+    QTest::newRow("no screen known") << QPoint(5000, 5000) << QList<QRect>{} << QPoint(5000, 5000);
+    QTest::newRow("a screen smaller than the palette")
+        << QPoint(50, 50) << QList<QRect>{QRect(0, 0, 80, 200)} << QPoint(0, 0);
+}
+
+void TestDrawBoard::placeOnScreens()
+{
+    QFETCH(QPoint, wanted);
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QPoint, placed);
+    QCOMPARE(ToolPalette::placeOnScreens(wanted, QSize(100, 300), screens), placed);
+}
+
 void TestDrawBoard::exitButtonAsksTheLauncher()
 {
     QThread thread;

@@ -207,8 +207,14 @@ bool InkCanvas::event(QEvent* event)
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel: {
-        // Every finger draws its own stroke.
+        // Every finger draws its own stroke. Fingers on a touchpad steer the
+        // pointer, which draws by itself: taken here so that no mouse is made
+        // up from them as well.
         auto* touch = static_cast<QTouchEvent*>(event);
+        if (touch->device() && touch->device()->type() == QInputDevice::DeviceType::TouchPad) {
+            event->accept();
+            return true;
+        }
         for (const QEventPoint& point : touch->points()) {
             const int id = InputId::touch(point.id());
             switch (point.state()) {

@@ -115,37 +115,42 @@ void PointerCatcher::setActive(bool active, const QRect& area)
     xcb_flush(c);
 }
 
-const std::optional<PressureAxis>& PointerCatcher::pressureAxis(int device)
+const PointerCatcher::Device& PointerCatcher::device(int id)
 {
-    auto it = m_axes.find(device);
-    if (it != m_axes.end())
+    auto it = m_devices.find(id);
+    if (it != m_devices.end())
         return *it;
-    // Asked once per device, at its first event on the board.
-    std::optional<PressureAxis> found;
+    Device found;
     xcb_connection_t* c = m_connection;
     xcb_input_xi_query_device_reply_t* reply = xcb_input_xi_query_device_reply(
-        c, xcb_input_xi_query_device(c, xcb_input_device_id_t(device)), nullptr);
+        c, xcb_input_xi_query_device(c, xcb_input_device_id_t(id)), nullptr);
     if (reply) {
-        for (auto info = xcb_input_xi_query_device_infos_iterator(reply); info.rem && !found;
+        for (auto info = xcb_input_xi_query_device_infos_iterator(reply); info.rem;
              xcb_input_xi_device_info_next(&info)) {
             for (auto cls = xcb_input_xi_device_info_classes_iterator(info.data); cls.rem;
                  xcb_input_device_class_next(&cls)) {
-                if (cls.data->type != XCB_INPUT_DEVICE_CLASS_TYPE_VALUATOR)
+                if (cls.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_TOUCH) {
+                    const auto* touch = reinterpret_cast<const xcb_input_touch_class_t*>(cls.data);
+                    found.touchpad = touch->mode == XCB_INPUT_TOUCH_MODE_DEPENDENT;
+                    continue;
+                }
+                if (cls.data->type != XCB_INPUT_DEVICE_CLASS_TYPE_VALUATOR ||
+                    m_pressureLabel == XCB_ATOM_NONE)
                     continue;
                 const auto* valuator =
                     reinterpret_cast<const xcb_input_valuator_class_t*>(cls.data);
-                if (valuator->label != m_pressureLabel || m_pressureLabel == XCB_ATOM_NONE)
+                if (valuator->label != m_pressureLabel)
                     continue;
                 const auto value = [](const xcb_input_fp3232_t& v) {
                     return double(v.integral) + double(v.frac) / 4294967296.0;
                 };
-                found = PressureAxis{valuator->number, value(valuator->min), value(valuator->max)};
-                break;
+                found.pressure =
+                    PressureAxis{valuator->number, value(valuator->min), value(valuator->max)};
             }
         }
         std::free(reply);
     }
-    return *m_axes.insert(device, found);
+    return *m_devices.insert(id, found);
 }
 
 bool PointerCatcher::handleInputEvent(const XInputEvent& event)
@@ -157,6 +162,18 @@ bool PointerCatcher::handleInputEvent(const XInputEvent& event)
     // first finger would draw a second stroke.
     if (event.emulated)
         return true;
+    const Device& source = device(event.source);
+    switch (event.kind) {
+    case Kind::TouchBegin:
+    case Kind::TouchUpdate:
+    case Kind::TouchEnd:
+        // Fingers on a touchpad steer the pointer, which draws by itself.
+        if (source.touchpad)
+            return true;
+        break;
+    default:
+        break;
+    }
     switch (event.kind) {
     case Kind::TouchBegin:
         emit pressed(InputId::touch(event.detail), event.root, 1.0f, 1);
@@ -172,7 +189,7 @@ bool PointerCatcher::handleInputEvent(const XInputEvent& event)
     }
     // A pen is a device with a pressure valuator; its events may leave out a
     // pressure that did not change.
-    const std::optional<PressureAxis>& axis = pressureAxis(event.source);
+    const std::optional<PressureAxis>& axis = source.pressure;
     const int id = axis ? InputId::Pen : InputId::Mouse;
     float pressure = 1.0f;
     if (axis) {
@@ -215,7 +232,7 @@ bool PointerCatcher::nativeEventFilter(const QByteArray& eventType, void* messag
              generic->event_type == XCB_INPUT_DEVICE_CHANGED)) {
             // A device came, went or changed: its valuators are asked anew.
             // Qt handles these too.
-            m_axes.clear();
+            m_devices.clear();
             m_pressure.clear();
             return false;
         }

@@ -46,7 +46,13 @@ signals:
 private:
     bool selectInputExtension();
     bool handleInputEvent(const XInputEvent& event);
-    const std::optional<PressureAxis>& pressureAxis(int device);
+    // What the board needs to know of a device, asked once at its first event.
+    struct Device
+    {
+        std::optional<PressureAxis> pressure; // a pen
+        bool touchpad = false;                // touches that move the pointer, not draw
+    };
+    const Device& device(int id);
 
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_window = 0;
@@ -55,6 +61,6 @@ private:
     uint8_t m_inputOpcode = 0; // 0: the extension is not used
     bool m_touch = false;
     xcb_atom_t m_pressureLabel = XCB_ATOM_NONE;
-    QHash<int, std::optional<PressureAxis>> m_axes; // per device, looked up once
-    QHash<int, float> m_pressure;                   // a pen's last pressure
+    QHash<int, Device> m_devices;
+    QHash<int, float> m_pressure; // a pen's last pressure
 };

@@ -243,6 +243,13 @@ void TestDrawBoard::touchAndPenEventsOnTheInk()
     QCOMPARE(strokes[0]->points.first().position.y(), 10.0);
     QCOMPARE(strokes[1]->points.first().position.y(), 300.0);
 
+    // Fingers on a touchpad move the pointer; they draw nothing of their own.
+    QPointingDevice* pad = QTest::createTouchDevice(QInputDevice::DeviceType::TouchPad);
+    QTest::touchEvent(canvas(), pad).press(0, {10, 400});
+    QTest::touchEvent(canvas(), pad).move(0, {100, 400});
+    QTest::touchEvent(canvas(), pad).release(0, {100, 400});
+    QCOMPARE(strokes.size(), 2);
+
     // A pen pressed lightly, then harder: the width follows.
     const QPointingDevice pen(
         QStringLiteral("pen"), 2, QInputDevice::DeviceType::Stylus,

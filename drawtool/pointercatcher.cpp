@@ -141,11 +141,9 @@ const PointerCatcher::Device& PointerCatcher::device(int id)
                     reinterpret_cast<const xcb_input_valuator_class_t*>(cls.data);
                 if (valuator->label != m_pressureLabel)
                     continue;
-                const auto value = [](const xcb_input_fp3232_t& v) {
-                    return double(v.integral) + double(v.frac) / 4294967296.0;
-                };
-                found.pressure =
-                    PressureAxis{valuator->number, value(valuator->min), value(valuator->max)};
+                found.pressure = PressureAxis{
+                    valuator->number, fromFixed3232(valuator->min.integral, valuator->min.frac),
+                    fromFixed3232(valuator->max.integral, valuator->max.frac)};
             }
         }
         std::free(reply);

@@ -12,11 +12,6 @@ double fromFixed1616(xcb_input_fp1616_t value)
     return double(value) / 65536.0;
 }
 
-double fromFixed3232(const xcb_input_fp3232_t& value)
-{
-    return double(value.integral) + double(value.frac) / 4294967296.0;
-}
-
 } // namespace
 
 std::optional<XInputEvent> readXInputEvent(const xcb_ge_generic_event_t* event, uint8_t inputOpcode)
@@ -77,9 +72,16 @@ std::optional<XInputEvent> readXInputEvent(const xcb_ge_generic_event_t* event, 
     const xcb_input_fp3232_t* value = xcb_input_button_press_axisvalues(e);
     for (int word = 0; word < e->valuators_len; ++word)
         for (int bit = 0; bit < 32; ++bit)
-            if (mask[word] & (1u << bit))
-                read.axes.insert(word * 32 + bit, fromFixed3232(*value++));
+            if (mask[word] & (1u << bit)) {
+                read.axes.insert(word * 32 + bit, fromFixed3232(value->integral, value->frac));
+                ++value;
+            }
     return read;
+}
+
+double fromFixed3232(int32_t integral, uint32_t fraction)
+{
+    return double(integral) + double(fraction) / 4294967296.0;
 }
 
 float normalizedPressure(double value, const PressureAxis& axis)

@@ -44,5 +44,8 @@ inline constexpr char kPressureLabel[] = "Abs Pressure";
 std::optional<XInputEvent> readXInputEvent(const xcb_ge_generic_event_t* event,
                                            uint8_t inputOpcode);
 
+// A valuator's value or range as the extension sends it (32.32 fixed point).
+double fromFixed3232(int32_t integral, uint32_t fraction);
+
 // The pressure as 0.05 (a light touch still draws) to 1.
 float normalizedPressure(double value, const PressureAxis& axis);

@@ -295,8 +295,7 @@ bool ScreenCapWindow::startRecording()
         WriteLog("ScreenCap: cannot start: %s", error.toUtf8().constData());
         setNotice(error);
         show();
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), error,
-                                    QMessageBox::Ok, this);
+        auto* box = new QMessageBox(QMessageBox::Warning, tr("提示"), error, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
         return false;
@@ -394,8 +393,7 @@ void ScreenCapWindow::recordingFinished(const QString& path)
     } else {
         const QString text = tr("录像已停止：%1\n已录下的部分保存在 %2").arg(m_failure, path);
         setNotice(text);
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), text,
-                                    QMessageBox::Ok, this);
+        auto* box = new QMessageBox(QMessageBox::Warning, tr("提示"), text, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }

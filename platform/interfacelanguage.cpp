@@ -75,7 +75,11 @@ QString InterfaceLanguage::stored(const QLocale& system)
         QString::fromLatin1(ProgramConf::readString(Section, Key, QByteArray(), 32)).trimmed();
     if (offered.contains(chosen))
         return chosen;
-    const QString name = system.name();
+    // The language the user reads (LANGUAGE, LC_MESSAGES, LANG), not the
+    // one numbers are written in.
+    const QStringList read = system.uiLanguages();
+    QString name = read.isEmpty() ? system.name() : read.first();
+    name.replace(QLatin1Char('-'), QLatin1Char('_'));
     if (offered.contains(name))
         return name;
     const QString language = name.section(QLatin1Char('_'), 0, 0);

@@ -858,7 +858,7 @@ Copyright © 2024 the DivazuDarozuizer developers</translation>
 的USB口上, 并切换到
 USB3.0接口上。</source>
         <translation>2. Plug the camera into
-a USB port of the computer,
+a USB port of the PC,
 preferably USB 3.0.</translation>
     </message>
     <message>

@@ -71,6 +71,20 @@ QStringList chineseTexts()
     return found;
 }
 
+// Pictures of the visible windows, for a look at how the texts fit:
+// build/test-screens/windows-<language>/<class>.png.
+void savePictures(const QString& language)
+{
+    const QString folder = QStringLiteral(DIVAZU_BUILD_DIR "/test-screens/windows-") + language;
+    QDir().mkpath(folder);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            window->grab().save(folder + QLatin1Char('/') +
+                                QLatin1String(window->metaObject()->className()) +
+                                window->objectName() + QStringLiteral(".png"));
+    }
+}
+
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
@@ -180,6 +194,7 @@ void TestEnglishWindows::everyWindowInEnglish()
         return;
     const QStringList chinese = chineseTexts();
     QVERIFY2(chinese.isEmpty(), qPrintable(chinese.join(QLatin1Char('\n'))));
+    savePictures(QStringLiteral("en"));
     // The message addresses stay as they are.
     QCOMPARE(m_bar->windowTitle(), QString("RuvadaRuvuv"));
     QCOMPARE(g_pMainWidget->windowTitle(), QString("ZedaZodid"));
@@ -206,6 +221,7 @@ void TestEnglishWindows::switchesLiveAndIsKept()
     QCOMPARE(g_pMainWidget->findChild<QWidget*>(QStringLiteral("pushButtonCapture"))->toolTip(),
              QString("拍照"));
     QCOMPARE(g_pMainWidget->windowTitle(), QString("ZedaZodid"));
+    savePictures(QStringLiteral("zh_CN"));
 
     language->setCurrentIndex(1);
     settle();

@@ -565,7 +565,7 @@ void TestQSettingDlg::faultGuide()
             QString(software
                         ? "2. If the fault stays\nafter that, quit all\nantivirus programs and\n"
                           "reinstall this program."
-                        : "2. Plug the camera into\na USB port of the computer,\n"
+                        : "2. Plug the camera into\na USB port of the PC,\n"
                           "preferably USB 3.0."));
         return;
     }

@@ -698,7 +698,7 @@ Copyright © 2024 the DivazuDarozuizer developers</translation>
     </message>
     <message>
         <source>张</source>
-        <translation>max</translation>
+        <translation>pcs</translation>
     </message>
     <message>
         <source>启动</source>

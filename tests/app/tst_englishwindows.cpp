@@ -4,11 +4,15 @@
 // live.
 #include "app/divazudarozuizer.h"
 #include "app/programsettingscontext.h"
+#include "capture/qfaultdetectdlg.h"
 #include "capture/qvideowidget.h"
+#include "compare/qimageviewwidget.h"
 #include "compare/qcompareimage.h"
 #include "platform/interfacelanguage.h"
 #include "platform/programconf.h"
+#include "presenter/qfocuswidget.h"
 #include "presenter/qmainwidget.h"
+#include "presenter/qmaskpanel.h"
 #include "resources/divazuresources.h"
 #include "settings/qsettingdlg.h"
 
@@ -110,6 +114,10 @@ private:
 
     std::unique_ptr<DivazuDarozuizer> m_bar;
     std::unique_ptr<QSettingDlg> m_dialog;
+    // The windows shown only on demand, here all at once.
+    std::unique_ptr<QFocusWidget> m_focus;
+    std::unique_ptr<QMaskPanel> m_mask;
+    std::unique_ptr<QFaultDetectDlg> m_result;
 };
 
 void TestEnglishWindows::initTestCase()
@@ -172,6 +180,16 @@ void TestEnglishWindows::openEveryWindow()
     ProgramSettingsContext().showSubCamera();
     if (QWidget* snapshot = g_pMainWidget->snapshotWindow())
         snapshot->show();
+    m_bar->m_pVideoWidget->findChild<QAbstractButton*>(QStringLiteral("pushButtonTimerCap"))
+        ->click();
+    m_bar->m_pImageView->show();
+    m_focus = std::make_unique<QFocusWidget>();
+    m_focus->show();
+    m_mask = std::make_unique<QMaskPanel>();
+    m_mask->show();
+    m_result = std::make_unique<QFaultDetectDlg>();
+    m_result->setText(QStringLiteral("Recognised text"));
+    m_result->show();
     m_dialog = std::make_unique<QSettingDlg>(std::make_unique<ProgramSettingsContext>());
     m_dialog->show();
     QTRY_VERIFY(m_dialog->isVisible());
@@ -234,6 +252,9 @@ void TestEnglishWindows::switchesLiveAndIsKept()
 
 void TestEnglishWindows::cleanupTestCase()
 {
+    m_result.reset();
+    m_mask.reset();
+    m_focus.reset();
     m_dialog.reset();
     m_bar.reset();
     InterfaceLanguage::apply(QString::fromLatin1(InterfaceLanguage::ChineseCode));

@@ -4,6 +4,7 @@
 #include "../common/wholeprogram.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -68,7 +69,8 @@ void TestEnglishWholeProgram::everyWindowInEnglish()
     WholeProgram program;
     QVERIFY(program.isValid());
     // The drawing board starts from beside the program.
-    QVERIFY(QFile::copy(QStringLiteral(DIVAZU_BUILD_DIR "/drawtool"), program.path("bin/drawtool")));
+    QVERIFY(
+        QFile::copy(QStringLiteral(DIVAZU_BUILD_DIR "/drawtool"), program.path("bin/drawtool")));
     QProcessEnvironment& env = program.environment();
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
         env.remove(QLatin1String(name));
@@ -96,11 +98,20 @@ void TestEnglishWholeProgram::everyWindowInEnglish()
     QTRY_VERIFY_WITH_TIMEOUT(windowExists(QStringLiteral("Notice")), 10000);
     shoot(QStringLiteral("notice"));
 
-    QVERIFY(program.stop());
     // Nothing was chosen, so nothing was stored: the next start asks the system again.
-    const QByteArray conf =
-        WholeProgram::readAll(program.path("home/.config/DivazuDarozuizer/conf.ini"));
-    QVERIFY2(!conf.contains("language="), conf.constData());
+    const QString confPath = program.path("home/.config/DivazuDarozuizer/conf.ini");
+    QVERIFY2(!WholeProgram::readAll(confPath).contains("language="),
+             WholeProgram::readAll(confPath).constData());
+
+    // The board follows a choice made in the program, which tells it so.
+    QDir().mkpath(QFileInfo(confPath).absolutePath());
+    QFile conf(confPath);
+    QVERIFY(conf.open(QIODevice::Append));
+    conf.write("[quelvo]\r\nlanguage=zh_CN\r\n");
+    conf.close();
+    QCOMPARE(program.send(QStringLiteral("DrawTool"), QStringLiteral("Language")), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(windowExists(QStringLiteral("画板")), 10000);
+    QVERIFY(program.stop());
 }
 
 QTEST_MAIN(TestEnglishWholeProgram)

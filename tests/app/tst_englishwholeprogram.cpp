@@ -82,7 +82,7 @@ void TestEnglishWholeProgram::everyWindowInEnglish()
     QVERIFY(windowExists(QStringLiteral("RuvadaRuvuv")));
     QVERIFY(windowExists(QStringLiteral("ZedaZodid")));
     QTRY_VERIFY_WITH_TIMEOUT(windowExists(QStringLiteral("Board")), 15000);
-    QVERIFY(!windowExists(QStringLiteral("画板")));
+    QVERIFY(windowRect(QStringLiteral("画板")).isEmpty());
     shoot(QStringLiteral("presenter"));
 
     // The capture window ("Edit"), then the comparison window ("Compare").
@@ -110,7 +110,8 @@ void TestEnglishWholeProgram::everyWindowInEnglish()
     conf.write("[quelvo]\r\nlanguage=zh_CN\r\n");
     conf.close();
     QCOMPARE(program.send(QStringLiteral("DrawTool"), QStringLiteral("Language")), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(windowExists(QStringLiteral("画板")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!windowRect(QStringLiteral("画板")).isEmpty(), 10000);
+    QVERIFY(!windowExists(QStringLiteral("Board")));
     QVERIFY(program.stop());
 }
 

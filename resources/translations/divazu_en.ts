@@ -1162,7 +1162,7 @@ reinstall this program.</translation>
     </message>
     <message>
         <source>录制范围</source>
-        <translation>Record</translation>
+        <translation>Area</translation>
     </message>
     <message>
         <source>帧率</source>

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +36,8 @@ constexpr qint64 kMaxStateBytes = 256 * 1024 * 1024;
 
 QString defaultTextPrompt(QWidget* parent)
 {
-    return QInputDialog::getText(parent, QStringLiteral("文字"), QStringLiteral("输入文字："));
+    return QInputDialog::getText(parent, QCoreApplication::translate("DrawBoard", "文字"),
+                                 QCoreApplication::translate("DrawBoard", "输入文字："));
 }
 
 } // namespace
@@ -520,7 +522,7 @@ void DrawBoard::updatePalette()
         return;
     m_palette->setUndoRedo(m_book.current().canUndo(), m_book.current().canRedo());
     if (m_book.onScreenPage()) {
-        m_palette->setPageLabel(QStringLiteral("屏幕"));
+        m_palette->setPageLabel(tr("屏幕"));
     } else {
         int number = 0, total = 0;
         for (int i = 1; i < m_book.pageCount(); ++i) {
@@ -574,8 +576,7 @@ void DrawBoard::onAction(ToolPalette::Action action)
         requestProgramExit();
         break;
     case ToolPalette::Action::CustomColour: {
-        const QColor chosen =
-            QColorDialog::getColor(m_colour, m_palette, QStringLiteral("选择颜色"));
+        const QColor chosen = QColorDialog::getColor(m_colour, m_palette, tr("选择颜色"));
         if (chosen.isValid())
             setColour(chosen);
         else

@@ -2,12 +2,14 @@
 #include "drawtool/x11desktop.h"
 #include "platform/diagnosticlog.h"
 #include "platform/displayplatform.h"
+#include "platform/interfacelanguage.h"
 #include "platform/runtimedirectory.h"
 #include "platform/singleinstancelock.h"
 #include "platform/windowmessageclient.h"
 #include "platform/windowmessageserver.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <cstdio>
@@ -52,6 +54,8 @@ int main(int argc, char* argv[])
     preferXcbUnderWayland();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // The program's language; the program says when the user changes it.
+    InterfaceLanguage::apply(InterfaceLanguage::stored());
 
     DrawBoard::Options options;
     options.shaped = x11Connection() && !compositorRunning();
@@ -69,13 +73,18 @@ int main(int argc, char* argv[])
                      [&board](const QByteArray& data) {
                          // Text up to the first NUL, as the senders mean it.
                          const int end = int(data.indexOf('\0'));
-                         board.handleCommand(end < 0 ? data : data.left(end));
+                         const QByteArray command = end < 0 ? data : data.left(end);
+                         if (command == InterfaceLanguage::LanguageMessage)
+                             InterfaceLanguage::apply(InterfaceLanguage::stored());
+                         else
+                             board.handleCommand(command);
                      });
     QObject::connect(&board, &DrawBoard::exitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&board, &DrawBoard::pictureFailed, &board, [&board](const QString& error) {
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), error,
-                                    QMessageBox::Ok, board.palette());
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, QCoreApplication::translate("DrawTool", "提示"),
+                            error, QMessageBox::Ok, board.palette());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     });

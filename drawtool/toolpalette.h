@@ -74,6 +74,8 @@ signals:
     void moved();
 
 protected:
+    // Shows the texts again in the language just chosen.
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -17,6 +17,9 @@ struct ScreenPicture
     // False when nothing on the screen (pointer included) changed since the
     // previous grab: the last encoded picture may be sent again.
     bool changed = true;
+    // Where it changed, in the picture's pixels: everything outside kept what
+    // it showed in the previous grab. Null means the whole picture.
+    QRect dirty;
 };
 
 // Where screen pictures come from. The X11 source reads the X server through

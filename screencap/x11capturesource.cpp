@@ -237,6 +237,9 @@ QString X11CaptureSource::grab(ScreenPicture* picture)
 {
     if (xcb_connection_has_error(m_connection))
         return QStringLiteral("the X display went away");
+    // In the picture's pixels: where the pointer was, what was read anew and
+    // where the pointer is now.
+    QRect dirty = m_pointerRect;
     restoreUnderPointer();
     bool changed = false;
     if (m_first) {
@@ -245,6 +248,7 @@ QString X11CaptureSource::grab(ScreenPicture* picture)
             return error;
         m_first = false;
         changed = true;
+        dirty = QRect(QPoint(0, 0), m_region.size());
     } else {
         QRegion damaged = takeDamage().intersected(m_region);
         if (damaged.rectCount() > kMaxDamageRects)
@@ -259,14 +263,19 @@ QString X11CaptureSource::grab(ScreenPicture* picture)
             const QString error = readRect(rect);
             if (!error.isEmpty())
                 return error;
+            dirty |= rect.translated(-m_region.topLeft());
         }
     }
-    if (drawPointer())
+    if (drawPointer()) {
         changed = true;
+        dirty |= m_pointerRect;
+    }
+
     picture->data = m_shm;
     picture->width = m_region.width();
     picture->height = m_region.height();
     picture->bytesPerLine = m_region.width() * 4;
     picture->changed = changed;
+    picture->dirty = changed ? dirty : QRect();
     return {};
 }

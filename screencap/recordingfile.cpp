@@ -108,6 +108,9 @@ QString RecordingFile::open(const QString& path, const Format& format)
         m_audio->bit_rate = 128000;
         m_audio->time_base = AVRational{1, AudioCapture::kSampleRate};
         m_audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        // The fast coder: a voice at 128 kbit/s sounds the same, at half the
+        // time of the default one.
+        av_opt_set(m_audio->priv_data, "aac_coder", "fast", 0);
         rc = avcodec_open2(m_audio, aac, nullptr);
         if (rc < 0)
             return QStringLiteral("cannot start the sound encoder: %1").arg(avErrorText(rc));

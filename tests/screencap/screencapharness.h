@@ -265,13 +265,21 @@ public:
                           });
     }
 
-    // The pictures, each scaled to width × height RGB.
-    static QByteArray pictures(const QString& file, int width, int height)
+    // The pictures, each scaled to width × height RGB; only the part crop of
+    // each when it is given.
+    static QByteArray pictures(const QString& file, int width, int height, const QRect& crop = {})
     {
-        return decode(file, {QStringLiteral("-an"), QStringLiteral("-vf"),
-                             QStringLiteral("scale=%1:%2:flags=area").arg(width).arg(height),
-                             QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
-                             QStringLiteral("-f"), QStringLiteral("rawvideo")});
+        const QString cropped = crop.isEmpty() ? QString()
+                                               : QStringLiteral("crop=%1:%2:%3:%4,")
+                                                     .arg(crop.width())
+                                                     .arg(crop.height())
+                                                     .arg(crop.x())
+                                                     .arg(crop.y());
+        return decode(file,
+                      {QStringLiteral("-an"), QStringLiteral("-vf"),
+                       cropped + QStringLiteral("scale=%1:%2:flags=area").arg(width).arg(height),
+                       QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-f"),
+                       QStringLiteral("rawvideo")});
     }
 
     // Crossings of zero per second over the sound: twice its pitch for a tone.

@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/imgproc/hal/hal.hpp>
 
@@ -126,6 +127,11 @@ QString RecordingFile::open(const QString& path, const Format& format)
         if (av_frame_get_buffer(m_sound, 0) < 0)
             return QStringLiteral("out of memory");
     }
+
+    // The conversion runs on the recording's thread alone: OpenCV's pool of
+    // threads costs more in waking and waiting than a changed part of the
+    // screen takes to convert (this program uses OpenCV for nothing else).
+    cv::setNumThreads(0);
 
     // Every packet goes to the file at once: a crash loses at most the
     // fragment being built.

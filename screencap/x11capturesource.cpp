@@ -18,6 +18,10 @@ namespace {
 // Beyond this many damaged rectangles one read of their bounding box is
 // cheaper than a round trip for each.
 constexpr int kMaxDamageRects = 16;
+// What lies beneath our own window is read again when something was drawn
+// this close to it, else at most this many grabs later when anything was.
+constexpr int kNearExcluded = 32;
+constexpr int kBeneathEveryGrabs = 15;
 
 } // namespace
 
@@ -370,10 +374,15 @@ QString X11CaptureSource::grab(ScreenPicture* picture)
         }
         if (!excluded.isEmpty()) {
             // Beneath our own window: from the windows there. The screen
-            // reports no damage where our window covers them, so they are
-            // looked at whenever anything was drawn.
+            // reports no damage where our window covers them: they are looked
+            // at when something was drawn near it, or now and then.
             const QRect beneath = excluded.intersected(m_region);
-            if (!damaged.isEmpty() && !beneath.isEmpty() && readBeneath(beneath, excludedWindow)) {
+            const bool near = damaged.intersects(
+                excluded.adjusted(-kNearExcluded, -kNearExcluded, kNearExcluded, kNearExcluded));
+            if (++m_grabsSinceBeneath >= kBeneathEveryGrabs && !damaged.isEmpty())
+                m_grabsSinceBeneath = 0;
+            if ((near || m_grabsSinceBeneath == 0) && !beneath.isEmpty() &&
+                readBeneath(beneath, excludedWindow)) {
                 dirty |= beneath.translated(-m_region.topLeft());
                 changed = true;
             }

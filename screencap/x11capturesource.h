@@ -21,7 +21,9 @@ struct xcb_connection_t;
 // (XComposite's automatic redirection, which needs no compositing manager:
 // the server still draws the screen itself). So the part of a window that our
 // own window (the recording timer) hides is read from the window's own
-// picture, and the recording shows what lies beneath the timer, updated.
+// picture, and the recording shows what lies beneath the timer, updated (a
+// change wholly beneath it, which the screen does not report, within fifteen
+// grabs). The desktop's background there keeps what it showed before.
 class X11CaptureSource : public CaptureSource
 {
 public:
@@ -72,6 +74,7 @@ private:
     // The screen's child that holds it (its frame, under a window manager).
     uint32_t m_excludedTop = 0;
     uint32_t m_excludedTopOf = 0;
+    int m_grabsSinceBeneath = 0;
 
     // The pointer as last drawn, and the pixels it covers.
     QRect m_pointerRect;

@@ -166,9 +166,14 @@ bool X11CaptureSource::readBeneath(const QRect& rect, uint32_t excludedWindow)
         xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
     if (!tree)
         return false;
-    const uint32_t excludedTop = topLevelOf(excludedWindow);
     const xcb_window_t* children = xcb_query_tree_children(tree);
     const int count = xcb_query_tree_children_length(tree);
+    uint32_t excludedTop = topLevelOf(excludedWindow);
+    // A window manager may have put it in a frame since.
+    if (std::find(children, children + count, excludedTop) == children + count) {
+        m_excludedTopOf = 0;
+        excludedTop = topLevelOf(excludedWindow);
+    }
     // All questions first, then the answers: one round trip, not two a window.
     std::vector<xcb_get_window_attributes_cookie_t> attributes(static_cast<size_t>(count));
     std::vector<xcb_get_geometry_cookie_t> geometries(static_cast<size_t>(count));

@@ -212,10 +212,13 @@ void TestScreenCapSync::flashAndBeepStayTogether()
             pairs.append({beeps[i], flashes[f++]});
     }
     QStringList offsets;
+    int outside = 0; // pairs beyond the bounds checked below
     double worst = pairs.isEmpty() ? 0 : (pairs.first().second - pairs.first().first) * 1000;
     for (const auto& [beep, flash] : pairs) {
         const double offsetMs = (flash - beep) * 1000;
         offsets << QString::number(offsetMs, 'f', 0);
+        if (offsetMs < -40 || offsetMs > 40 + 1000.0 / kFrameRate)
+            ++outside;
         if (qAbs(offsetMs - 500.0 / kFrameRate) > qAbs(worst - 500.0 / kFrameRate))
             worst = offsetMs;
     }
@@ -236,9 +239,10 @@ void TestScreenCapSync::flashAndBeepStayTogether()
     const double startMs = meanOffsetMs(0, 60);
     const double endMs = meanOffsetMs(std::max(0.0, length - 60), length);
     qInfo("sync: %lld flashes, %lld beeps, %lld paired over %.0f s; picture minus sound at the "
-          "start %.1f ms, at the end %.1f ms, drift %.1f ms; worst %.0f ms",
+          "start %.1f ms, at the end %.1f ms, drift %.1f ms; worst %.0f ms, %d beyond the bounds",
           static_cast<long long>(flashes.size()), static_cast<long long>(beeps.size()),
-          static_cast<long long>(pairs.size()), length, startMs, endMs, endMs - startMs, worst);
+          static_cast<long long>(pairs.size()), length, startMs, endMs, endMs - startMs, worst,
+          outside);
     const QString report =
         QStringLiteral("picture minus sound, ms: ") +
         (offsets.size() <= 40 ? offsets

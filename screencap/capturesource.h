@@ -17,6 +17,9 @@ struct ScreenPicture
     // False when nothing on the screen (pointer included) changed since the
     // previous grab: the last encoded picture may be sent again.
     bool changed = true;
+    // Where it changed, in the picture's pixels: everything outside kept what
+    // it showed in the previous grab. Null means the whole picture.
+    QRect dirty;
 };
 
 // Where screen pictures come from. The X11 source reads the X server through
@@ -32,9 +35,10 @@ public:
     virtual QString open(const QRect& region) = 0;
     // The rectangle actually read: region cut to the screen, even-sized.
     virtual QRect region() const = 0;
-    // Pixels inside this screen rectangle keep what they showed before it was
-    // set, so a window of our own there stays out of the picture.
-    virtual void setExcludedRect(const QRect& rect) = 0;
+    // A window of our own at this screen rectangle stays out of the picture:
+    // what lies beneath it is shown where the source can read it, else what
+    // was there before it came. window is its native id (0: none known).
+    virtual void setExcludedWindow(const QRect& rect, quint64 window) = 0;
     // Reads the screen as it is now, the mouse pointer drawn in. Empty on
     // success, else the reason (the display went away).
     virtual QString grab(ScreenPicture* picture) = 0;

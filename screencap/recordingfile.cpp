@@ -12,7 +12,9 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/imgproc/hal/hal.hpp>
 
 #include <cstring>
 
@@ -22,6 +24,8 @@ constexpr int kMaxWidth = 1920;
 constexpr int kMaxHeight = 1080;
 // A key frame, and so a fragment of the file, every this many seconds.
 constexpr int kFragmentSeconds = 2;
+// OpenCV's index of U in a two-plane picture: NV12 has U first.
+constexpr int kNv12ChromaOrder = 1;
 
 } // namespace
 
@@ -71,7 +75,9 @@ QString RecordingFile::open(const QString& path, const Format& format)
         return QStringLiteral("out of memory");
     m_video->width = size.width();
     m_video->height = size.height();
-    m_video->pix_fmt = AV_PIX_FMT_YUV420P;
+    // The encoder works in NV12: pictures come in that way, without a copy
+    // that reorders the chroma.
+    m_video->pix_fmt = AV_PIX_FMT_NV12;
     m_video->time_base = AVRational{1, format.frameRate};
     m_video->framerate = AVRational{format.frameRate, 1};
     m_video->gop_size = kFragmentSeconds * format.frameRate;
@@ -103,6 +109,9 @@ QString RecordingFile::open(const QString& path, const Format& format)
         m_audio->bit_rate = 128000;
         m_audio->time_base = AVRational{1, AudioCapture::kSampleRate};
         m_audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        // The fast coder: a voice at 128 kbit/s sounds the same, at half the
+        // time of the default one.
+        av_opt_set(m_audio->priv_data, "aac_coder", "fast", 0);
         rc = avcodec_open2(m_audio, aac, nullptr);
         if (rc < 0)
             return QStringLiteral("cannot start the sound encoder: %1").arg(avErrorText(rc));
@@ -118,6 +127,11 @@ QString RecordingFile::open(const QString& path, const Format& format)
         if (av_frame_get_buffer(m_sound, 0) < 0)
             return QStringLiteral("out of memory");
     }
+
+    // The conversion runs on the recording's thread alone: OpenCV's pool of
+    // threads costs more in waking and waiting than a changed part of the
+    // screen takes to convert (this program uses OpenCV for nothing else).
+    cv::setNumThreads(0);
 
     // Every packet goes to the file at once: a crash loses at most the
     // fragment being built.
@@ -137,46 +151,56 @@ QString RecordingFile::open(const QString& path, const Format& format)
     m_packet = av_packet_alloc();
     if (!m_picture || !m_packet)
         return QStringLiteral("out of memory");
-    m_picture->format = AV_PIX_FMT_YUV420P;
+    m_picture->format = AV_PIX_FMT_NV12;
     m_picture->width = size.width();
     m_picture->height = size.height();
-    if (av_frame_get_buffer(m_picture, 0) < 0)
+    // The conversion writes both planes with one line step.
+    if (av_frame_get_buffer(m_picture, 0) < 0 || m_picture->linesize[0] != m_picture->linesize[1])
         return QStringLiteral("out of memory");
     return {};
 }
 
 QString RecordingFile::writeVideo(const ScreenPicture& picture, qint64 index)
 {
-    if (!m_picture || index <= m_lastIndex)
+    if (!m_picture)
         return {};
+    const int w = m_picture->width, h = m_picture->height;
+    const QRect whole(0, 0, w, h);
     if (picture.changed || !m_hasPicture) {
+        const bool scaled = picture.width != w || picture.height != h;
+        m_pendingDirty |= !m_hasPicture || scaled || picture.dirty.isNull()
+                              ? whole
+                              : picture.dirty.intersected(whole);
+    }
+    if (index <= m_lastIndex)
+        return {};
+    if (!m_pendingDirty.isEmpty()) {
         // The encoder may still hold the last picture: then this gives a
-        // buffer of its own.
+        // buffer of its own with the same content.
         if (av_frame_make_writable(m_picture) < 0)
             return QStringLiteral("out of memory");
-        const int w = m_picture->width, h = m_picture->height;
         const cv::Mat source(picture.height, picture.width, CV_8UC4,
                              const_cast<uint8_t*>(picture.data), size_t(picture.bytesPerLine));
-        cv::Mat sized = source;
+        const uint8_t* pixels = picture.data;
+        size_t pixelsStep = size_t(picture.bytesPerLine);
         if (source.cols != w || source.rows != h) {
             // A screen above 1080p: whole blocks of pixels averaged.
             cv::resize(source, m_fitted, cv::Size(w, h), 0, 0, cv::INTER_AREA);
-            sized = m_fitted;
+            pixels = m_fitted.ptr();
+            pixelsStep = m_fitted.step;
         }
-        // BT.601 in the video range; the result is one block: Y, U, then V.
-        cv::cvtColor(sized, m_yuv, cv::COLOR_BGRA2YUV_I420);
-        const uchar* y = m_yuv.ptr();
-        const uchar* u = y + size_t(w) * h;
-        const uchar* v = u + size_t(w / 2) * (h / 2);
-        for (int row = 0; row < h; ++row)
-            std::memcpy(m_picture->data[0] + row * m_picture->linesize[0], y + size_t(row) * w,
-                        size_t(w));
-        for (int row = 0; row < h / 2; ++row) {
-            std::memcpy(m_picture->data[1] + row * m_picture->linesize[1],
-                        u + size_t(row) * (w / 2), size_t(w / 2));
-            std::memcpy(m_picture->data[2] + row * m_picture->linesize[2],
-                        v + size_t(row) * (w / 2), size_t(w / 2));
-        }
+        // Only what changed, widened to whole 2×2 blocks of the chroma planes,
+        // straight into the encoder's own NV12 layout (BT.601, video range).
+        const int left = m_pendingDirty.left() & ~1;
+        const int top = m_pendingDirty.top() & ~1;
+        const int right = std::min(w, (m_pendingDirty.right() + 2) & ~1);
+        const int bottom = std::min(h, (m_pendingDirty.bottom() + 2) & ~1);
+        const size_t step = size_t(m_picture->linesize[0]);
+        cv::hal::cvtBGRtoTwoPlaneYUV(pixels + size_t(top) * pixelsStep + size_t(left) * 4,
+                                     pixelsStep, m_picture->data[0] + size_t(top) * step + left,
+                                     m_picture->data[1] + size_t(top / 2) * step + left, step,
+                                     right - left, bottom - top, 4, false, kNv12ChromaOrder);
+        m_pendingDirty = QRect();
         m_hasPicture = true;
     }
     m_picture->pts = index;

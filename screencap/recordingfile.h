@@ -2,6 +2,7 @@
 
 #include "screencap/capturesource.h"
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -18,8 +19,9 @@ struct AVStream;
 // One screen recording being written: MP4 with H.264 and, when there is
 // sound, AAC, as fragments of two seconds each reaching the file as they are
 // made, so a crash, a power cut or a full disk loses at most the last two.
-// Pictures become YUV 4:2:0 through OpenCV's vectorised conversion, at a
-// third of what FFmpeg's own costs. Used by one thread at a time.
+// Pictures become YUV 4:2:0 (NV12, as the encoder keeps them) through
+// OpenCV's vectorised conversion, at a third of what FFmpeg's own costs, and
+// only where the screen changed. Used by one thread at a time.
 class RecordingFile
 {
 public:
@@ -43,7 +45,8 @@ public:
     // recording is overwritten. Empty on success, else the reason.
     QString open(const QString& path, const Format& format);
     // The picture shown from frame number index on (counted in frames of the
-    // frame rate). A picture that did not change is sent again as it was.
+    // frame rate). A picture that did not change is sent again as it was;
+    // of one that did, only its dirty rectangle is converted anew.
     QString writeVideo(const ScreenPicture& picture, qint64 index);
     // Interleaved stereo sound, following the sound written before.
     QString writeAudio(const float* samples, int frames);
@@ -71,8 +74,9 @@ private:
     AVFrame* m_sound = nullptr;
     AVPacket* m_packet = nullptr;
     cv::Mat m_fitted;
-    cv::Mat m_yuv;
     bool m_hasPicture = false;
+    // Changed in pictures given but not yet converted.
+    QRect m_pendingDirty;
     qint64 m_lastIndex = -1;
     std::vector<float> m_pendingSound; // interleaved, less than one AAC frame
     qint64 m_audioFrames = 0;

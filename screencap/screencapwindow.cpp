@@ -331,7 +331,7 @@ void ScreenCapWindow::showTimer()
     const QRect recorded = m_recorder.region().isEmpty() ? screenRect : m_recorder.region();
     const QRect place = timerPlacement(m_timer->sizeHint(), recorded, screenRect);
     m_timer->setGeometry(place);
-    m_recorder.setExcludedRect(place);
+    m_recorder.setExcludedWindow(place, m_timer->winId());
     m_timer->show();
 }
 

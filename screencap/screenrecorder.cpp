@@ -208,10 +208,10 @@ QRect ScreenRecorder::region() const
     return m_source ? m_source->region() : QRect();
 }
 
-void ScreenRecorder::setExcludedRect(const QRect& rect)
+void ScreenRecorder::setExcludedWindow(const QRect& rect, quint64 window)
 {
     if (m_source)
-        m_source->setExcludedRect(rect);
+        m_source->setExcludedWindow(rect, window);
 }
 
 void ScreenRecorder::writeAudio(qint64 endUs, bool final)

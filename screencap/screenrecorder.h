@@ -70,7 +70,7 @@ public:
     Figures figures() const;
     QRect region() const;
     // A window of ours inside the recorded area keeps out of the picture.
-    void setExcludedRect(const QRect& rect);
+    void setExcludedWindow(const QRect& rect, quint64 window);
 
 signals:
     void stateChanged(ScreenRecorder::State state);

@@ -1,5 +1,6 @@
 #include "screencap/x11capturesource.h"
 
+#include <xcb/composite.h>
 #include <xcb/damage.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -17,6 +18,10 @@ namespace {
 // Beyond this many damaged rectangles one read of their bounding box is
 // cheaper than a round trip for each.
 constexpr int kMaxDamageRects = 16;
+// What lies beneath our own window is read again when something was drawn
+// this close to it, else at most this many grabs later when anything was.
+constexpr int kNearExcluded = 32;
+constexpr int kBeneathEveryGrabs = 15;
 
 } // namespace
 
@@ -104,16 +109,128 @@ QString X11CaptureSource::open(const QRect& wanted)
         m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
         m_hasDamage = true;
     }
+    const xcb_query_extension_reply_t* composite =
+        xcb_get_extension_data(m_connection, &xcb_composite_id);
+    if (composite && composite->present) {
+        xcb_composite_query_version_reply_t* version = xcb_composite_query_version_reply(
+            m_connection, xcb_composite_query_version(m_connection, 0, 2), nullptr);
+        // Every window on the screen, now and later, keeps its picture; the
+        // server drops that again when this connection closes.
+        if (version && (version->major_version > 0 || version->minor_version >= 2)) {
+            xcb_generic_error_t* refused = xcb_request_check(
+                m_connection, xcb_composite_redirect_subwindows_checked(
+                                  m_connection, m_root, XCB_COMPOSITE_REDIRECT_AUTOMATIC));
+            m_hasComposite = !refused;
+            free(refused);
+        }
+        free(version);
+    }
     xcb_flush(m_connection);
     std::memset(m_shm, 0, bytes);
     m_first = true;
     return {};
 }
 
-void X11CaptureSource::setExcludedRect(const QRect& rect)
+void X11CaptureSource::setExcludedWindow(const QRect& rect, quint64 window)
 {
     std::lock_guard<std::mutex> guard(m_excludedLock);
     m_excluded = rect;
+    m_excludedWindow = uint32_t(window);
+}
+
+uint32_t X11CaptureSource::topLevelOf(uint32_t window)
+{
+    if (window == m_excludedTopOf)
+        return m_excludedTop;
+    m_excludedTopOf = window;
+    m_excludedTop = 0;
+    for (uint32_t at = window; at && at != m_root;) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, at), nullptr);
+        if (!tree)
+            break;
+        const uint32_t parent = tree->parent;
+        free(tree);
+        if (parent == m_root)
+            m_excludedTop = at;
+        at = parent;
+    }
+    return m_excludedTop;
+}
+
+bool X11CaptureSource::readBeneath(const QRect& rect, uint32_t excludedWindow)
+{
+    if (!m_hasComposite)
+        return false;
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+    if (!tree)
+        return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    const int count = xcb_query_tree_children_length(tree);
+    uint32_t excludedTop = topLevelOf(excludedWindow);
+    // A window manager may have put it in a frame since.
+    if (std::find(children, children + count, excludedTop) == children + count) {
+        m_excludedTopOf = 0;
+        excludedTop = topLevelOf(excludedWindow);
+    }
+    // All questions first, then the answers: one round trip, not two a window.
+    std::vector<xcb_get_window_attributes_cookie_t> attributes(static_cast<size_t>(count));
+    std::vector<xcb_get_geometry_cookie_t> geometries(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        attributes[size_t(i)] = xcb_get_window_attributes(m_connection, children[i]);
+        geometries[size_t(i)] = xcb_get_geometry(m_connection, children[i]);
+    }
+    struct Part
+    {
+        QRect onScreen;
+        xcb_get_image_cookie_t cookie;
+    };
+    std::vector<Part> parts;
+    for (int i = 0; i < count; ++i) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(m_connection, attributes[size_t(i)], nullptr);
+        xcb_get_geometry_reply_t* g =
+            xcb_get_geometry_reply(m_connection, geometries[size_t(i)], nullptr);
+        if (a && g && a->map_state == XCB_MAP_STATE_VIEWABLE &&
+            a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && children[i] != excludedTop &&
+            (g->depth == 24 || g->depth == 32)) {
+            const QRect inside(g->x + g->border_width, g->y + g->border_width, g->width, g->height);
+            const QRect part = inside.intersected(rect);
+            if (!part.isEmpty())
+                parts.push_back(
+                    {part,
+                     xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, children[i],
+                                   int16_t(part.x() - inside.x()), int16_t(part.y() - inside.y()),
+                                   uint16_t(part.width()), uint16_t(part.height()), ~0u)});
+        }
+        free(a);
+        free(g);
+    }
+    free(tree);
+    // Bottom to top, as the server stacks them: the upper ones cover.
+    const int stride = m_region.width() * 4;
+    bool changed = false;
+    for (const Part& part : parts) {
+        xcb_get_image_reply_t* image = xcb_get_image_reply(m_connection, part.cookie, nullptr);
+        if (!image)
+            continue; // the window went away meanwhile
+        const int rowBytes = part.onScreen.width() * 4;
+        if (xcb_get_image_data_length(image) >= rowBytes * part.onScreen.height()) {
+            const uint8_t* data = xcb_get_image_data(image);
+            const QRect at = part.onScreen.translated(-m_region.topLeft());
+            for (int row = 0; row < at.height(); ++row) {
+                uint8_t* line = m_shm + size_t(at.y() + row) * stride + size_t(at.x()) * 4;
+                const uint8_t* read = data + size_t(row) * rowBytes;
+                if (std::memcmp(line, read, size_t(rowBytes)) != 0) {
+                    std::memcpy(line, read, size_t(rowBytes));
+                    changed = true;
+                }
+            }
+        }
+        free(image);
+    }
+    return changed;
 }
 
 QString X11CaptureSource::readRect(const QRect& rect)
@@ -237,6 +354,9 @@ QString X11CaptureSource::grab(ScreenPicture* picture)
 {
     if (xcb_connection_has_error(m_connection))
         return QStringLiteral("the X display went away");
+    // In the picture's pixels: where the pointer was, what was read anew and
+    // where the pointer is now.
+    QRect dirty = m_pointerRect;
     restoreUnderPointer();
     bool changed = false;
     if (m_first) {
@@ -245,28 +365,61 @@ QString X11CaptureSource::grab(ScreenPicture* picture)
             return error;
         m_first = false;
         changed = true;
+        dirty = QRect(QPoint(0, 0), m_region.size());
     } else {
         QRegion damaged = takeDamage().intersected(m_region);
         if (damaged.rectCount() > kMaxDamageRects)
             damaged = QRegion(damaged.boundingRect());
+        QRect excluded;
+        uint32_t excludedWindow = 0;
         {
             std::lock_guard<std::mutex> guard(m_excludedLock);
-            if (!m_excluded.isEmpty())
-                damaged -= m_excluded;
+            excluded = m_excluded;
+            excludedWindow = m_excludedWindow;
         }
+        if (!excluded.isEmpty()) {
+            // Beneath our own window: from the windows there. The screen
+            // reports no damage where our window covers them: they are looked
+            // at when something was drawn near it, or now and then.
+            const QRect beneath = excluded.intersected(m_region);
+            const bool near = damaged.intersects(
+                excluded.adjusted(-kNearExcluded, -kNearExcluded, kNearExcluded, kNearExcluded));
+            if (++m_grabsSinceBeneath >= kBeneathEveryGrabs && !damaged.isEmpty())
+                m_grabsSinceBeneath = 0;
+            if ((near || m_grabsSinceBeneath == 0) && !beneath.isEmpty() &&
+                readBeneath(beneath, excludedWindow)) {
+                dirty |= beneath.translated(-m_region.topLeft());
+                changed = true;
+            }
+            damaged -= excluded;
+        }
+        // A rectangle of most of the width is read as whole lines, which the
+        // server puts in place: no copy here.
+        // What else those lines hold is as it was, and is not converted anew.
+        QRegion toRead;
         for (const QRect& rect : damaged) {
+            const QRect lines(m_region.x(), rect.y(), m_region.width(), rect.height());
+            toRead +=
+                rect.width() * 2 >= m_region.width() && !lines.intersects(excluded) ? lines : rect;
+            dirty |= rect.translated(-m_region.topLeft());
             changed = true;
+        }
+        for (const QRect& rect : toRead) {
             const QString error = readRect(rect);
             if (!error.isEmpty())
                 return error;
         }
     }
-    if (drawPointer())
+    if (drawPointer()) {
         changed = true;
+        dirty |= m_pointerRect;
+    }
+
     picture->data = m_shm;
     picture->width = m_region.width();
     picture->height = m_region.height();
     picture->bytesPerLine = m_region.width() * 4;
     picture->changed = changed;
+    picture->dirty = changed ? dirty : QRect();
     return {};
 }

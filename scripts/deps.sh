@@ -15,7 +15,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libhpdf-dev libmagick++-dev libqrencode-dev
   # the screen recorder: X11 capture and the sound server's API
-  libxcb-shm0-dev libxcb-damage0-dev libxcb-xfixes0-dev libpulse-dev
+  libxcb-shm0-dev libxcb-damage0-dev libxcb-xfixes0-dev libxcb-composite0-dev libpulse-dev
   # run time: text recognition, fonts
   tesseract-ocr tesseract-ocr-chi-sim fonts-noto-cjk
   # tests: display, screenshots and file checks

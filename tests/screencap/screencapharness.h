@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -244,13 +245,41 @@ public:
         return samples;
     }
 
-    // The pictures, each scaled to width × height RGB.
-    static QByteArray pictures(const QString& file, int width, int height)
+    // The decoded sound, mono at 48 kHz, handed over in pieces as it comes
+    // (an hour of it would not fit in memory at once).
+    static bool eachSoundPiece(const QString& file,
+                               const std::function<void(const float*, size_t)>& piece)
     {
-        return decode(file, {QStringLiteral("-an"), QStringLiteral("-vf"),
-                             QStringLiteral("scale=%1:%2:flags=area").arg(width).arg(height),
-                             QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
-                             QStringLiteral("-f"), QStringLiteral("rawvideo")});
+        QByteArray pending;
+        return decodeEach(file,
+                          {QStringLiteral("-vn"), QStringLiteral("-ac"), QStringLiteral("1"),
+                           QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-f"),
+                           QStringLiteral("f32le")},
+                          [&](const QByteArray& bytes) {
+                              pending += bytes;
+                              const size_t count = size_t(pending.size()) / sizeof(float);
+                              std::vector<float> samples(count);
+                              memcpy(samples.data(), pending.constData(), count * sizeof(float));
+                              pending.remove(0, qsizetype(count * sizeof(float)));
+                              piece(samples.data(), count);
+                          });
+    }
+
+    // The pictures, each scaled to width × height RGB; only the part crop of
+    // each when it is given.
+    static QByteArray pictures(const QString& file, int width, int height, const QRect& crop = {})
+    {
+        const QString cropped = crop.isEmpty() ? QString()
+                                               : QStringLiteral("crop=%1:%2:%3:%4,")
+                                                     .arg(crop.width())
+                                                     .arg(crop.height())
+                                                     .arg(crop.x())
+                                                     .arg(crop.y());
+        return decode(file,
+                      {QStringLiteral("-an"), QStringLiteral("-vf"),
+                       cropped + QStringLiteral("scale=%1:%2:flags=area").arg(width).arg(height),
+                       QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-f"),
+                       QStringLiteral("rawvideo")});
     }
 
     // Crossings of zero per second over the sound: twice its pitch for a tone.
@@ -270,6 +299,21 @@ public:
     }
 
 private:
+    static bool decodeEach(const QString& file, const QStringList& output,
+                           const std::function<void(const QByteArray&)>& piece)
+    {
+        QProcess ffmpeg;
+        ffmpeg.start(
+            QStringLiteral("ffmpeg"),
+            QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file} +
+                output + QStringList{QStringLiteral("-")});
+        while (ffmpeg.waitForReadyRead(30000))
+            piece(ffmpeg.readAllStandardOutput());
+        ffmpeg.waitForFinished(30000);
+        piece(ffmpeg.readAllStandardOutput());
+        return ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    }
+
     static QByteArray decode(const QString& file, const QStringList& output)
     {
         QProcess ffmpeg;

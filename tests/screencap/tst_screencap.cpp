@@ -167,6 +167,21 @@ void TestScreenCap::recordsScreenAndTone()
     const QColor early = meanColour(pictures, 30), late = meanColour(pictures, count - 15);
     QVERIFY2(early.red() > 200 && early.blue() < 60, qPrintable(early.name()));
     QVERIFY2(late.blue() > 200 && late.red() < 60, qPrintable(late.name()));
+    // Beneath the timer (in the top right corner) the screen turned blue too.
+    const QByteArray corner =
+        ScreenCapHarness::pictures(file, 40, 8, QRect(1920 - 400, 0, 400, 80));
+    const int cornerSize = 40 * 8 * 3;
+    QCOMPARE(int(corner.size() / cornerSize), count);
+    for (int i = 0; i < 40 * 8; ++i) {
+        const auto* rgb =
+            reinterpret_cast<const uchar*>(corner.constData()) + (count - 15) * cornerSize + i * 3;
+        QVERIFY2(rgb[2] > 200 && rgb[0] < 60, qPrintable(QStringLiteral("at %1,%2: %3 %4 %5")
+                                                             .arg(1520 + i % 40 * 10)
+                                                             .arg(i / 40 * 10)
+                                                             .arg(rgb[0])
+                                                             .arg(rgb[1])
+                                                             .arg(rgb[2])));
+    }
 
     const auto audio = ScreenCapHarness::probe(file, QStringLiteral("a"));
     QCOMPARE(audio.value(QStringLiteral("codec_name")), QStringLiteral("aac"));

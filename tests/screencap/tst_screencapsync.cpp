@@ -2,6 +2,10 @@
 // into the sound server every second and a half flashes the screen the
 // moment it is heard, and flash and beep are found in the file within 40 ms
 // of each other (plus the one frame the picture needs to show a flash).
+//
+// DIVAZU_SYNC_SECONDS sets how long it records (11 s unless set; a lesson
+// is 2700): bench/soak-screencap runs it for a whole lesson and reads the
+// "sync:" line, the mean offset over the first and the last minute.
 
 #include "screencapharness.h"
 
@@ -155,9 +159,12 @@ void TestScreenCapSync::flashAndBeepStayTogether()
     Listener listener(&flash);
     listener.start();
     Beeper beeper;
+    bool durationSet = false;
+    const int seconds = qEnvironmentVariableIntValue("DIVAZU_SYNC_SECONDS", &durationSet);
+    const int recordMs = durationSet && seconds > 0 ? seconds * 1000 : 11000;
     QCOMPARE(harness.send("Start"), SendResult::Handled);
     beeper.start();
-    QTest::qWait(11000);
+    QTest::qWait(recordMs);
     beeper.stop = true;
     beeper.wait();
     QTest::qWait(300);
@@ -166,7 +173,7 @@ void TestScreenCapSync::flashAndBeepStayTogether()
     listener.wait();
     QVERIFY2(beeper.error.isEmpty(), qPrintable(beeper.error));
     QVERIFY2(listener.error.isEmpty(), qPrintable(listener.error));
-    QVERIFY(harness.waitForLog("ScreenCap: idle", 10000));
+    QVERIFY(harness.waitForLog("ScreenCap: idle", 10000 + recordMs / 100));
     const QString file = harness.newestRecording();
 
     // Flashes: pictures turning bright.
@@ -180,32 +187,73 @@ void TestScreenCapSync::flashAndBeepStayTogether()
         bright = centre > 200;
     }
     // Beeps: sound turning loud, in steps of 1 ms.
-    const std::vector<float> sound = ScreenCapHarness::sound(file);
     QList<double> beeps;
     bool loud = false;
-    for (size_t at = 0; at + 48 <= sound.size(); at += 48) {
-        float peak = 0;
-        for (size_t i = at; i < at + 48; ++i)
-            peak = std::max(peak, std::fabs(sound[i]));
-        if (!loud && peak > 0.1f)
-            beeps << double(at) / kRate;
-        loud = peak > 0.1f;
+    qint64 heard = 0; // samples looked at
+    float peak = 0;
+    QVERIFY(ScreenCapHarness::eachSoundPiece(file, [&](const float* samples, size_t count) {
+        for (size_t i = 0; i < count; ++i, ++heard) {
+            peak = std::max(peak, std::fabs(samples[i]));
+            if (heard % 48 != 47)
+                continue;
+            if (!loud && peak > 0.1f)
+                beeps << double(heard - 47) / kRate;
+            loud = peak > 0.1f;
+            peak = 0;
+        }
+    }));
+    // Each beep with the flash it set off: the first one from a little
+    // before it to well before the next beep.
+    QList<QPair<double, double>> pairs; // beep, flash
+    for (int i = 0, f = 0; i < beeps.size(); ++i) {
+        while (f < flashes.size() && flashes[f] < beeps[i] - 0.3)
+            ++f;
+        if (f < flashes.size() && flashes[f] < beeps[i] + 0.75)
+            pairs.append({beeps[i], flashes[f++]});
     }
-    QVERIFY2(flashes.size() >= 5, qPrintable(QString::number(flashes.size())));
-    QVERIFY2(
-        beeps.size() == flashes.size(),
-        qPrintable(QStringLiteral("%1 flashes, %2 beeps").arg(flashes.size()).arg(beeps.size())));
     QStringList offsets;
-    double worst = 0;
-    for (int i = 0; i < flashes.size(); ++i) {
-        const double offsetMs = (flashes[i] - beeps[i]) * 1000;
+    int outside = 0; // pairs beyond the bounds checked below
+    double worst = pairs.isEmpty() ? 0 : (pairs.first().second - pairs.first().first) * 1000;
+    for (const auto& [beep, flash] : pairs) {
+        const double offsetMs = (flash - beep) * 1000;
         offsets << QString::number(offsetMs, 'f', 0);
+        if (offsetMs < -40 || offsetMs > 40 + 1000.0 / kFrameRate)
+            ++outside;
         if (qAbs(offsetMs - 500.0 / kFrameRate) > qAbs(worst - 500.0 / kFrameRate))
             worst = offsetMs;
     }
+    // The drift over the recording: the mean offset over its first and its
+    // last minute (the same, when it is shorter).
+    const auto meanOffsetMs = [&](double from, double to) {
+        double sum = 0;
+        int count = 0;
+        for (const auto& [beep, flash] : pairs) {
+            if (beep >= from && beep < to) {
+                sum += (flash - beep) * 1000;
+                ++count;
+            }
+        }
+        return count ? sum / count : 0.0;
+    };
+    const double length = beeps.isEmpty() ? 0 : beeps.last() + 1;
+    const double startMs = meanOffsetMs(0, 60);
+    const double endMs = meanOffsetMs(std::max(0.0, length - 60), length);
+    qInfo("sync: %lld flashes, %lld beeps, %lld paired over %.0f s; picture minus sound at the "
+          "start %.1f ms, at the end %.1f ms, drift %.1f ms; worst %.0f ms, %d beyond the bounds",
+          static_cast<long long>(flashes.size()), static_cast<long long>(beeps.size()),
+          static_cast<long long>(pairs.size()), length, startMs, endMs, endMs - startMs, worst,
+          outside);
     const QString report =
-        QStringLiteral("picture minus sound, ms: ") + offsets.join(QLatin1Char(' '));
+        QStringLiteral("picture minus sound, ms: ") +
+        (offsets.size() <= 40 ? offsets
+                              : offsets.mid(0, 20) + QStringList{QStringLiteral("...")} +
+                                    offsets.mid(offsets.size() - 20))
+            .join(QLatin1Char(' '));
     qInfo("%s", qPrintable(report));
+    QVERIFY2(flashes.size() >= 5, qPrintable(QString::number(flashes.size())));
+    QVERIFY2(
+        beeps.size() == flashes.size() && pairs.size() == flashes.size(),
+        qPrintable(QStringLiteral("%1 flashes, %2 beeps").arg(flashes.size()).arg(beeps.size())));
     // A flash shows from the first picture taken after it: up to one frame
     // later than it happened.
     QVERIFY2(worst >= -40 && worst <= 40 + 1000.0 / kFrameRate, qPrintable(report));

@@ -18,5 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (components != 1 && components != 3 && components != 4)
             abort();
     }
+    const qsizetype tablesAt = JpegHeader::missingHuffmanTablesAt(jpeg);
+    if (tablesAt < -1 || tablesAt + 2 > qsizetype(size) ||
+        (tablesAt > 0 && (data[tablesAt] != 0xff || data[tablesAt + 1] != 0xda)))
+        abort();
     return 0;
 }

@@ -728,11 +728,15 @@ FrameReadResult V4l2Camera::readFrame(QImage* frame, int timeoutMs)
             b = newer;
     }
     QImage decoded;
+    m_compressed = QByteArray();
     if (usable(b)) {
         const Buffer& buf = m_buffers[b.index];
+        const std::size_t used = std::min<std::size_t>(b.bytesused, buf.length);
         decoded = m_decoder.decode(m_pixelFormat, static_cast<const unsigned char*>(buf.start),
-                                   std::min<std::size_t>(b.bytesused, buf.length), m_width,
-                                   m_height, m_bytesPerLine);
+                                   used, m_width, m_height, m_bytesPerLine, m_decodeSize);
+        // Kept for a photo written as it came: the buffer goes back to the driver.
+        if (!decoded.isNull() && V4l2FrameDecoder::isCompressed(m_pixelFormat))
+            m_compressed = QByteArray(static_cast<const char*>(buf.start), qsizetype(used));
     }
     const qint64 timeUs = timeOf(b);
     if (m_io->ioctl(m_fd, VIDIOC_QBUF, &b) != 0 && failed(errno))
@@ -740,10 +744,11 @@ FrameReadResult V4l2Camera::readFrame(QImage* frame, int timeoutMs)
     if (decoded.isNull())
         return stalledTooLong() ? recover("no good frame for two seconds")
                                 : FrameReadResult::NoFrame;
-    if (decoded.width() != m_width || decoded.height() != m_height) {
+    const QSize sent = m_decoder.lastFrameSize();
+    if (sent.width() != m_width || sent.height() != m_height) {
         if (!m_sizeMismatchTold)
             qCInfo(lcV4l2).nospace()
-                << devicePath() << " sends " << decoded.width() << "x" << decoded.height()
+                << devicePath() << " sends " << sent.width() << "x" << sent.height()
                 << " frames for a " << m_width << "x" << m_height << " stream";
         m_sizeMismatchTold = true;
     }
@@ -753,6 +758,12 @@ FrameReadResult V4l2Camera::readFrame(QImage* frame, int timeoutMs)
     m_frameTimeUs = timeUs;
     *frame = decoded;
     return FrameReadResult::Frame;
+}
+
+QSize V4l2Camera::sentFrameSize(const QImage& frame) const
+{
+    const QSize sent = m_decoder.lastFrameSize();
+    return sent.isEmpty() ? frame.size() : sent;
 }
 
 std::optional<CameraControlInfo> V4l2Camera::describe(const v4l2_queryctrl& q)

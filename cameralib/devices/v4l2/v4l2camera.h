@@ -57,6 +57,9 @@ public:
     void stopStream() override;
     FrameReadResult readFrame(QImage* frame, int timeoutMs) override;
     qint64 frameTimeUs() const override { return m_frameTimeUs; }
+    void setDecodeSize(const QSize& atLeast) override { m_decodeSize = atLeast; }
+    QByteArray compressedFrame() const override { return m_compressed; }
+    QSize sentFrameSize(const QImage& frame) const override;
     bool isGone() const override;
     QList<CameraControlInfo> controls() override;
     std::optional<CameraControlInfo> control(quint32 id) override;
@@ -122,4 +125,7 @@ private:
     bool m_restartedSinceFrame = false;
     bool m_sizeMismatchTold = false;
     qint64 m_frameTimeUs = 0;
+    // Capture thread: the size frames are wanted at, and the last JPEG frame.
+    QSize m_decodeSize;
+    QByteArray m_compressed;
 };

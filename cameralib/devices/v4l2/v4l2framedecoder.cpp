@@ -9,6 +9,10 @@
 #include <dlfcn.h>
 #include <linux/videodev2.h>
 
+#include <libyuv/convert_argb.h>
+#include <libyuv/convert_from_argb.h>
+#include <libyuv/scale_argb.h>
+
 extern "C" {
 #include <libavutil/macros.h>
 #include <libavutil/pixfmt.h>
@@ -287,6 +291,12 @@ QImage V4l2FrameDecoder::decode(std::uint32_t pixelFormat, const unsigned char* 
         bytesPerLine > 0 ? rawSize(pixelFormat, width, height, bytesPerLine) : 0;
     if (format == AV_PIX_FMT_NONE || frameBytes == 0 || size < frameBytes)
         return QImage();
+    // Converted and scaled in one pass; never enlarged.
+    QSize outSize(width, height);
+    if (!atLeast.isEmpty() && atLeast.width() < width && atLeast.height() < height)
+        outSize = atLeast;
+    if (pixelFormat == V4L2_PIX_FMT_YUYV || pixelFormat == V4L2_PIX_FMT_UYVY)
+        return decodePacked422(pixelFormat, data, width, height, bytesPerLine, outSize);
     const Swscale* sws = swscale();
     if (!sws)
         return QImage();
@@ -297,10 +307,6 @@ QImage V4l2FrameDecoder::decode(std::uint32_t pixelFormat, const unsigned char* 
         m_source.assign(frameBytes + SwsSlack, 0);
     std::memcpy(m_source.data(), data, frameBytes);
     data = m_source.data();
-    // Converted and scaled in one pass; never enlarged.
-    QSize outSize(width, height);
-    if (!atLeast.isEmpty() && atLeast.width() < width && atLeast.height() < height)
-        outSize = atLeast;
     // swscale's vector code writes whole blocks of pixels, past the end of a
     // row whose width is not a multiple of the block: the last row needs
     // room behind it.
@@ -327,6 +333,44 @@ QImage V4l2FrameDecoder::decode(std::uint32_t pixelFormat, const unsigned char* 
     uint8_t* dst[4] = {out.bits(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
     sws->scale(m_sws, src, srcStride, 0, height, dst, dstStride);
+    m_lastFrameSize = QSize(width, height);
+    return out;
+}
+
+QImage V4l2FrameDecoder::decodePacked422(std::uint32_t pixelFormat, const unsigned char* data,
+                                         int width, int height, int bytesPerLine,
+                                         const QSize& outSize)
+{
+    // libyuv turns YUYV into 32-bit pixels many times faster than swscale
+    // converts it (a 1080p frame: under a few milliseconds against tens), and
+    // scales those; its vector code reads no byte past the frame.
+    const std::size_t argbBytes = std::size_t(width) * height * 4;
+    if (m_argb.size() < argbBytes)
+        m_argb.resize(argbBytes);
+    const int converted =
+        pixelFormat == V4L2_PIX_FMT_UYVY
+            ? libyuv::UYVYToARGB(data, bytesPerLine, m_argb.data(), width * 4, width, height)
+            : libyuv::YUY2ToARGB(data, bytesPerLine, m_argb.data(), width * 4, width, height);
+    if (converted != 0)
+        return QImage();
+    const unsigned char* argb = m_argb.data();
+    if (outSize != QSize(width, height)) {
+        const std::size_t scaledBytes = std::size_t(outSize.width()) * outSize.height() * 4;
+        if (m_argbScaled.size() < scaledBytes)
+            m_argbScaled.resize(scaledBytes);
+        if (libyuv::ARGBScale(m_argb.data(), width * 4, width, height, m_argbScaled.data(),
+                              outSize.width() * 4, outSize.width(), outSize.height(),
+                              libyuv::kFilterBilinear) != 0)
+            return QImage();
+        argb = m_argbScaled.data();
+    }
+    QImage out(outSize, QImage::Format_BGR888);
+    if (out.isNull())
+        return QImage();
+    // libyuv's RGB24 is B, G, R in memory: Qt's BGR888.
+    if (libyuv::ARGBToRGB24(argb, outSize.width() * 4, out.bits(), int(out.bytesPerLine()),
+                            outSize.width(), outSize.height()) != 0)
+        return QImage();
     m_lastFrameSize = QSize(width, height);
     return out;
 }

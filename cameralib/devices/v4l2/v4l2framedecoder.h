@@ -11,8 +11,8 @@
 struct SwsContext;
 
 // Turns one V4L2 buffer into a top-down Format_BGR888 picture: Motion-JPEG
-// through libjpeg-turbo (frames without Huffman tables included), the raw
-// YUV and RGB layouts through libswscale.
+// through libjpeg-turbo (frames without Huffman tables included), YUYV and
+// UYVY through libyuv, the other raw YUV and RGB layouts through libswscale.
 class V4l2FrameDecoder
 {
 public:
@@ -52,6 +52,11 @@ public:
 
 private:
     QImage decodeJpeg(const unsigned char* data, std::size_t size, const QSize& atLeast);
+    // YUYV and UYVY, through libyuv.
+    QImage decodePacked422(std::uint32_t pixelFormat, const unsigned char* data, int width,
+                           int height, int bytesPerLine, const QSize& outSize);
+    std::vector<unsigned char> m_argb;
+    std::vector<unsigned char> m_argbScaled;
     QSize m_lastFrameSize;
     SwsContext* m_sws = nullptr;
     // A raw frame's copy, with room behind it for swscale's reads.

@@ -1,6 +1,7 @@
 #include "cameralib/devices/virtual/virtualcamera.h"
 #include "cameralib/image/bgrimage.h"
 
+#include "cameralib/devices/v4l2/orderedjpegdecoder.h"
 #include "cameralib/devices/v4l2/v4l2framedecoder.h"
 #include "cameralib/devices/virtual/deskframes.h"
 #include "cameralib/devices/virtual/deskpage.h"
@@ -134,6 +135,9 @@ bool VirtualCamera::startStream(int resolution, QString* error)
         return false;
     }
     m_size = m_spec.resolutions.at(resolution);
+    m_threads.reset();
+    m_wholeDecodeMs = 0;
+    m_sentSize = QSize();
     m_loop.reset();
     m_compressed = QByteArray();
     m_deskFrames.reset();
@@ -200,8 +204,18 @@ void VirtualCamera::startLoop()
 
 QImage VirtualCamera::replayedPicture()
 {
-    const QByteArray sent = m_loop->frame(m_frameNumber);
+    const QByteArray sent = m_loop->frame(m_loopIndex++);
     const bool jpeg = m_spec.format == VirtualCameraFormat::Mjpeg;
+    m_frameTimeUs = 0;
+    const bool whole =
+        m_sentSize.isEmpty() ||
+        V4l2FrameDecoder::jpegScaleEighths(m_sentSize, m_decodeSize) == 8;
+    const double intervalMs = std::chrono::duration<double, std::milli>(m_interval).count();
+    if (jpeg && whole && intervalMs > 0 && (m_threads || m_wholeDecodeMs > 0.8 * intervalMs))
+        return decodedOnThreads(sent);
+    // Frames wanted smaller again: the threads' frames in flight are dropped.
+    m_threads.reset();
+    const auto started = Clock::now();
     const QImage picture =
         m_decoder->decode(jpeg ? V4L2_PIX_FMT_MJPEG : V4L2_PIX_FMT_YUYV,
                           reinterpret_cast<const unsigned char*>(sent.constData()),
@@ -209,7 +223,33 @@ QImage VirtualCamera::replayedPicture()
                           (m_size.width() & ~1) * 2, m_decodeSize);
     m_compressed = jpeg && !picture.isNull() ? sent : QByteArray();
     m_sentSize = m_decoder->lastFrameSize();
+    if (whole && !picture.isNull()) {
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        m_wholeDecodeMs = m_wholeDecodeMs > 0 ? 0.8 * m_wholeDecodeMs + 0.2 * ms : ms;
+    }
     return picture;
+}
+
+QImage VirtualCamera::decodedOnThreads(const QByteArray& sent)
+{
+    if (!m_threads)
+        m_threads = std::make_unique<OrderedJpegDecoder>(
+            std::max(2, int(std::thread::hardware_concurrency())));
+    const auto now = Clock::now();
+    m_threads->push(sent, m_decodeSize,
+                    std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch())
+                        .count());
+    // A frame comes out once the threads have one each on the way.
+    if (m_threads->pending() < m_threads->threads())
+        return QImage();
+    std::optional<OrderedJpegDecoder::Frame> frame =
+        m_threads->pop(now + std::chrono::seconds(1));
+    if (!frame || frame->picture.isNull())
+        return QImage();
+    m_compressed = frame->jpeg;
+    m_sentSize = frame->sentSize;
+    m_frameTimeUs = frame->timeUs;
+    return frame->picture;
 }
 
 void VirtualCamera::setDecodeSize(const QSize& atLeast)
@@ -230,6 +270,7 @@ QSize VirtualCamera::sentFrameSize(const QImage& frame) const
 void VirtualCamera::stopStream()
 {
     m_streaming = false;
+    m_threads.reset();
     m_loop.reset();
     m_returnedDeskFrame = false;
     m_video.reset();

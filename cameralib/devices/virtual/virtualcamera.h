@@ -15,6 +15,7 @@
 
 class DeskFrames;
 class EncodedFrameLoop;
+class OrderedJpegDecoder;
 class V4l2FrameDecoder;
 class VideoFileSource;
 
@@ -49,6 +50,7 @@ public:
     void setDecodeSize(const QSize& atLeast) override;
     QByteArray compressedFrame() const override;
     QSize sentFrameSize(const QImage& frame) const override;
+    qint64 frameTimeUs() const override { return m_frameTimeUs; }
     bool isGone() const override;
     QList<CameraControlInfo> controls() override;
     std::optional<CameraControlInfo> control(quint32 id) override;
@@ -62,6 +64,8 @@ private:
     // With a format other than pixels: the loop the camera replays.
     void startLoop();
     QImage replayedPicture();
+    // Whole JPEG frames decoded on more than one thread.
+    QImage decodedOnThreads(const QByteArray& sent);
     int value(quint32 id) const;
     CameraControlInfo* find(quint32 id);
     void settleFocus();
@@ -95,4 +99,11 @@ private:
     QSize m_decodeSize;
     QByteArray m_compressed;
     QSize m_sentSize;
+    quint64 m_loopIndex = 0;
+    // How long a whole frame takes to decode on the capture thread (ms,
+    // smoothed); beyond most of a frame's interval, whole frames are decoded
+    // on threads.
+    double m_wholeDecodeMs = 0;
+    std::unique_ptr<OrderedJpegDecoder> m_threads;
+    qint64 m_frameTimeUs = 0;
 };

@@ -3,11 +3,13 @@
 //   1. one frame decoded for a 1920x1080 screen (libjpeg-turbo's DCT
 //      scaling), against `ffmpeg -threads 1` decoding the same frames;
 //   2. a photo from the compressed stream with nothing to change, against
-//      cjpeg encoding the same picture.
+//      cjpeg encoding the same picture;
+//   3. recording (mp4) from a 1920x1080 Motion-JPEG camera at 30 frames a
+//      second: the process's CPU (decoding included) and the frames dropped.
 // It also writes the camera's frames, as they are sent, to an MJPEG file, so
 // that bench/run can show the same bytes with ffplay.
 //
-// Usage: bench_cameralib_mjpeg FOLDER
+// Usage: bench_cameralib_mjpeg FOLDER [SECONDS]   (the recording's length, default 10)
 #include "bench/figureline.h"
 #include "cameralib/cameralib.h"
 #include "cameralib/devices/v4l2/v4l2framedecoder.h"
@@ -15,6 +17,7 @@
 #include "cameralib/devices/virtual/deskpage.h"
 #include "cameralib/devices/virtual/deskpagecache.h"
 #include "cameralib/devices/virtual/encodedframeloop.h"
+#include "cameralib/outputs/recorder.h"
 #include "cameralib/session/camerasession.h"
 
 #include <QApplication>
@@ -25,6 +28,8 @@
 #include <QThread>
 
 #include <linux/videodev2.h>
+
+#include <ctime>
 
 #include <algorithm>
 #include <memory>
@@ -59,6 +64,66 @@ double runChild(const QString& program, const QStringList& args, QByteArray* err
     return ms;
 }
 
+double processCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+void waitForFrames(QApplication& app, CameraSession* session, int ms)
+{
+    QElapsedTimer wait;
+    wait.start();
+    while (session && (session->latestCompressedFrame().isEmpty() || wait.elapsed() < ms) &&
+           wait.elapsed() < 30000) {
+        app.processEvents();
+        QThread::msleep(20);
+    }
+}
+
+// The camera's frames recorded as the library's recording does: a frame
+// observer pushes each whole frame to the recorder.
+void recordingFigures(QApplication& app, const QString& dir, int seconds)
+{
+    qputenv("DIVAZU_VIRTUAL_CAMERAS", "main:res=1920x1080:fps=30:format=mjpeg");
+    fnInit();
+    fnOpenCamera(0, nullptr);
+    CameraSession* session = cameraSession(0);
+    // The loop is encoded, and the stream settled.
+    waitForFrames(app, session, 3000);
+    Recorder recorder;
+    const OutputResult started = recorder.start(dir + "/mjpeg-rec.mp4", QSize(1920, 1080));
+    const double cpuBefore = processCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    const int observer = started ? session->addFrameObserver([&](const QImage& frame, qint64 us) {
+        recorder.push(frame, us);
+    })
+                                 : 0;
+    while (started && wall.elapsed() < seconds * 1000) {
+        app.processEvents();
+        QThread::msleep(20);
+    }
+    if (observer)
+        session->removeFrameObserver(observer);
+    const OutputResult stopped = started ? recorder.stop() : started;
+    const double core = (processCpuSeconds() - cpuBefore) / (wall.nsecsElapsed() / 1e9);
+    fnCloseCamera(0);
+    fnUninit();
+    const bool ok = started && stopped && recorder.framesWritten() > 0;
+    if (!ok)
+        std::printf("# recording failed: %s\n",
+                    qPrintable(started ? stopped.error : started.error));
+    printFigure("record_1080p30_mjpeg_camera_mp4_cpu", core, "core", "none", 0, 0,
+                "value <= 0.50 core", verdict(ok && core <= 0.5));
+    const qint64 pushed = recorder.framesWritten() + recorder.framesDropped();
+    printFigure("record_1080p30_mjpeg_camera_mp4_dropped", double(recorder.framesDropped()),
+                "frames", "frames_pushed", double(pushed),
+                pushed > 0 ? double(recorder.framesDropped()) / pushed : 0, "value = 0",
+                verdict(ok && recorder.framesDropped() == 0), 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,6 +134,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
+    const int seconds = argc > 2 ? std::max(2, QString::fromLocal8Bit(argv[2]).toInt()) : 10;
 
     // The frames the virtual camera sends: the desk with its clock, encoded once.
     DeskPage::prepareClock(FrameSize);
@@ -117,9 +183,9 @@ int main(int argc, char** argv)
     const int loops = 4;
     QByteArray err;
     double ffmpegMs = -1;
-    if (runChild("ffmpeg", {"-hide_banner", "-benchmark", "-threads", "1", "-f", "mjpeg",
-                            "-framerate", "30", "-stream_loop", QString::number(loops - 1), "-i",
-                            mjpeg, "-f", "null", "-"},
+    if (runChild("ffmpeg",
+                 {"-hide_banner", "-benchmark", "-threads", "1", "-f", "mjpeg", "-framerate", "30",
+                  "-stream_loop", QString::number(loops - 1), "-i", mjpeg, "-f", "null", "-"},
                  &err) >= 0) {
         const QRegularExpressionMatch m =
             QRegularExpression("rtime=([0-9.]+)s").match(QString::fromLocal8Bit(err));
@@ -142,12 +208,7 @@ int main(int argc, char** argv)
     fnInit();
     fnOpenCamera(0, nullptr);
     CameraSession* session = cameraSession(0);
-    QElapsedTimer wait;
-    wait.start();
-    while (session && session->latestCompressedFrame().isEmpty() && wait.elapsed() < 30000) {
-        app.processEvents();
-        QThread::msleep(20);
-    }
+    waitForFrames(app, session, 0);
     const QString jpg = dir + "/photo-asis.jpg";
     const QString ppm = dir + "/photo-asis.ppm";
     if (!session || !fnCapture(0, jpg)) {
@@ -171,5 +232,7 @@ int main(int argc, char** argv)
     const double photo = median(photoMs), ref = median(cjpegMs);
     printFigure("mjpeg_4k_photo_as_sent", photo, "ms", "cjpeg", ref, ref > 0 ? photo / ref : 0,
                 "ratio <= 0.1", verdict(ref > 0 && photo / ref <= 0.1));
+
+    recordingFigures(app, dir, seconds);
     return 0;
 }

@@ -18,8 +18,8 @@ bool isDecodableFrame(unsigned char marker)
 // Every other start-of-frame marker: lossless, hierarchical, and so on.
 bool isOtherFrame(unsigned char marker)
 {
-    return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
-           marker != 0xcc && !isDecodableFrame(marker);
+    return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc &&
+           !isDecodableFrame(marker);
 }
 
 } // namespace

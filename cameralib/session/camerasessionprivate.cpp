@@ -304,8 +304,8 @@ QSize CameraSessionPrivate::neededDecodeSize()
         const double scale = m_callbackScale.load();
         if (!(scale > 0.0 && scale < 1.0))
             return QSize();
-        needed = needed.expandedTo(QSize(int(std::ceil(frame.width() * scale)),
-                                         int(std::ceil(frame.height() * scale))));
+        needed = needed.expandedTo(
+            QSize(int(std::ceil(frame.width() * scale)), int(std::ceil(frame.height() * scale))));
     }
     QSize bounds;
     {

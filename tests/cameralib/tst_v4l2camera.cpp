@@ -911,17 +911,16 @@ void TestV4l2Camera::decodeScale_data()
     QTest::addColumn<QSize>("wanted");
     QTest::addColumn<int>("eighths");
     QTest::addColumn<QSize>("decoded");
-    QTest::newRow("whole when nothing asked") << QSize(3840, 2160) << QSize() << 8
-                                             << QSize(3840, 2160);
-    QTest::newRow("4K for a 1080p screen") << QSize(3840, 2160) << QSize(1920, 1080) << 4
-                                          << QSize(1920, 1080);
+    QTest::newRow("whole when nothing asked")
+        << QSize(3840, 2160) << QSize() << 8 << QSize(3840, 2160);
+    QTest::newRow("4K for a 1080p screen")
+        << QSize(3840, 2160) << QSize(1920, 1080) << 4 << QSize(1920, 1080);
     // Never below the size shown: one pixel more takes the next eighth.
-    QTest::newRow("a pixel above a half") << QSize(3840, 2160) << QSize(1921, 1080) << 5
-                                          << QSize(2400, 1350);
-    QTest::newRow("small window") << QSize(3840, 2160) << QSize(300, 169) << 1
-                                  << QSize(480, 270);
-    QTest::newRow("larger than the frame") << QSize(1280, 720) << QSize(2000, 1200) << 8
-                                           << QSize(1280, 720);
+    QTest::newRow("a pixel above a half")
+        << QSize(3840, 2160) << QSize(1921, 1080) << 5 << QSize(2400, 1350);
+    QTest::newRow("small window") << QSize(3840, 2160) << QSize(300, 169) << 1 << QSize(480, 270);
+    QTest::newRow("larger than the frame")
+        << QSize(1280, 720) << QSize(2000, 1200) << 8 << QSize(1280, 720);
     // libjpeg rounds up.
     QTest::newRow("odd size") << QSize(333, 217) << QSize(100, 60) << 3 << QSize(125, 82);
 }

@@ -19,8 +19,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSet>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>

@@ -77,9 +77,9 @@ void OrderedJpegDecoder::work()
         job->started = true;
         lock.unlock();
         const QByteArray& jpeg = job->frame.jpeg;
-        QImage picture = decoder.decode(
-            V4L2_PIX_FMT_MJPEG, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-            std::size_t(jpeg.size()), 1, 1, 0, job->atLeast);
+        QImage picture = decoder.decode(V4L2_PIX_FMT_MJPEG,
+                                        reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                                        std::size_t(jpeg.size()), 1, 1, 0, job->atLeast);
         const QSize sent = decoder.lastFrameSize();
         lock.lock();
         job->frame.picture = std::move(picture);

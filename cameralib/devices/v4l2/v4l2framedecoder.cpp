@@ -232,9 +232,8 @@ QImage V4l2FrameDecoder::decodeJpegFull(const QByteArray& jpeg)
 {
     QImage out;
     QSize frameSize;
-    if (jpeg.isEmpty() ||
-        !decodeJpegInto(reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                        std::size_t(jpeg.size()), QSize(), &out, &frameSize))
+    if (jpeg.isEmpty() || !decodeJpegInto(reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                                          std::size_t(jpeg.size()), QSize(), &out, &frameSize))
         return QImage();
     return out;
 }

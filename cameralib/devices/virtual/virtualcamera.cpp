@@ -184,7 +184,9 @@ void VirtualCamera::startLoop()
         picture = [fitted = m_fittedPicture](int) { return fitted; };
     } else if (m_video) {
         std::shared_ptr<VideoFileSource> video(std::move(m_video));
-        picture = [video, fps, size = m_size](int i) { return video->frameAt(double(i) / fps, size); };
+        picture = [video, fps, size = m_size](int i) {
+            return video->frameAt(double(i) / fps, size);
+        };
     } else {
         const QDateTime start = QDateTime::currentDateTime();
         auto desk = std::make_shared<std::unique_ptr<DeskFrames>>();
@@ -208,19 +210,17 @@ QImage VirtualCamera::replayedPicture()
     const bool jpeg = m_spec.format == VirtualCameraFormat::Mjpeg;
     m_frameTimeUs = 0;
     const bool whole =
-        m_sentSize.isEmpty() ||
-        V4l2FrameDecoder::jpegScaleEighths(m_sentSize, m_decodeSize) == 8;
+        m_sentSize.isEmpty() || V4l2FrameDecoder::jpegScaleEighths(m_sentSize, m_decodeSize) == 8;
     const double intervalMs = std::chrono::duration<double, std::milli>(m_interval).count();
     if (jpeg && whole && intervalMs > 0 && (m_threads || m_wholeDecodeMs > 0.8 * intervalMs))
         return decodedOnThreads(sent);
     // Frames wanted smaller again: the threads' frames in flight are dropped.
     m_threads.reset();
     const auto started = Clock::now();
-    const QImage picture =
-        m_decoder->decode(jpeg ? V4L2_PIX_FMT_MJPEG : V4L2_PIX_FMT_YUYV,
-                          reinterpret_cast<const unsigned char*>(sent.constData()),
-                          std::size_t(sent.size()), m_size.width() & ~1, m_size.height(),
-                          (m_size.width() & ~1) * 2, m_decodeSize);
+    const QImage picture = m_decoder->decode(
+        jpeg ? V4L2_PIX_FMT_MJPEG : V4L2_PIX_FMT_YUYV,
+        reinterpret_cast<const unsigned char*>(sent.constData()), std::size_t(sent.size()),
+        m_size.width() & ~1, m_size.height(), (m_size.width() & ~1) * 2, m_decodeSize);
     m_compressed = jpeg && !picture.isNull() ? sent : QByteArray();
     m_sentSize = m_decoder->lastFrameSize();
     if (whole && !picture.isNull()) {
@@ -236,14 +236,13 @@ QImage VirtualCamera::decodedOnThreads(const QByteArray& sent)
         m_threads = std::make_unique<OrderedJpegDecoder>(
             std::max(2, int(std::thread::hardware_concurrency())));
     const auto now = Clock::now();
-    m_threads->push(sent, m_decodeSize,
-                    std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch())
-                        .count());
+    m_threads->push(
+        sent, m_decodeSize,
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count());
     // A frame comes out once the threads have one each on the way.
     if (m_threads->pending() < m_threads->threads())
         return QImage();
-    std::optional<OrderedJpegDecoder::Frame> frame =
-        m_threads->pop(now + std::chrono::seconds(1));
+    std::optional<OrderedJpegDecoder::Frame> frame = m_threads->pop(now + std::chrono::seconds(1));
     if (!frame || frame->picture.isNull())
         return QImage();
     m_compressed = frame->jpeg;
@@ -317,8 +316,7 @@ FrameReadResult VirtualCamera::readFrame(QImage* frame, int timeoutMs)
     if (m_next + QueuedFrames * m_interval < now)
         m_next = now + m_interval;
 
-    const QImage picture =
-        m_loop ? replayedPicture() : nextPicture(QDateTime::currentDateTime());
+    const QImage picture = m_loop ? replayedPicture() : nextPicture(QDateTime::currentDateTime());
     if (picture.isNull())
         return FrameReadResult::NoFrame;
     settleFocus();

@@ -175,10 +175,11 @@ bool VirtualCamera::startStream(int resolution, QString* error)
 
 void VirtualCamera::startLoop()
 {
-    // A second's worth of distinct frames, the clock moving (a still picture
-    // needs one).
+    // A second and a half of distinct frames, the clock moving (a still
+    // picture needs one): not a whole second, so that pictures a second
+    // apart differ, as a real camera's do.
     const int fps = m_spec.fps == VirtualCameraSpec::Unpaced ? 30 : m_spec.fps;
-    const int count = m_fittedPicture.isNull() ? std::max(1, fps) : 1;
+    const int count = m_fittedPicture.isNull() ? std::max(2, fps * 3 / 2) : 1;
     std::function<QImage(int)> picture;
     if (!m_fittedPicture.isNull()) {
         picture = [fitted = m_fittedPicture](int) { return fitted; };

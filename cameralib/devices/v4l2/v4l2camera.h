@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cameralib/devices/cameradevice.h"
+#include "cameralib/devices/v4l2/orderedjpegdecoder.h"
 #include "cameralib/devices/v4l2/v4l2framedecoder.h"
 #include "cameralib/devices/v4l2/v4l2io.h"
 
@@ -128,4 +129,12 @@ private:
     // Capture thread: the size frames are wanted at, and the last JPEG frame.
     QSize m_decodeSize;
     QByteArray m_compressed;
+    QSize m_sentSize;
+    // Whole JPEG frames that take most of the time between two frames to
+    // decode (ms, smoothed, as the buffers' stamps space them) are decoded
+    // on threads; their frames come a frame or two late instead of dropped.
+    double m_wholeDecodeUs = 0;
+    double m_frameGapUs = 0;
+    qint64 m_lastBufferUs = 0;
+    std::unique_ptr<OrderedJpegDecoder> m_threads;
 };

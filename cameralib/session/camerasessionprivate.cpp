@@ -305,7 +305,10 @@ QSize CameraSessionPrivate::neededDecodeSize()
         if (!(scale > 0.0 && scale < 1.0))
             return QSize();
         needed = needed.expandedTo(
-            QSize(int(std::ceil(frame.width() * scale)), int(std::ceil(frame.height() * scale))));
+            // Rounded as the callback's picture size is, so that a raw frame
+            // scaled to it needs no second scaling there.
+            QSize(std::max(1, int(std::lround(frame.width() * scale))),
+                  std::max(1, int(std::lround(frame.height() * scale)))));
     }
     QSize bounds;
     {

@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
     }
     const qsizetype tablesAt = JpegHeader::missingHuffmanTablesAt(jpeg);
-    if (tablesAt < -1 || tablesAt + 2 > qsizetype(size) ||
-        (tablesAt > 0 && (data[tablesAt] != 0xff || data[tablesAt + 1] != 0xda)))
+    // Where the tables go is the scan's marker, inside the data.
+    if (tablesAt < -1 || (tablesAt > 0 && (tablesAt + 2 > qsizetype(size) ||
+                                           data[tablesAt] != 0xff || data[tablesAt + 1] != 0xda)))
         abort();
     return 0;
 }

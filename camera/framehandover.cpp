@@ -84,7 +84,8 @@ FrameHandOver::FrameHandOver() : m_pool(std::make_shared<BufferPool>()) {}
 
 FrameHandOver::~FrameHandOver() = default;
 
-bool FrameHandOver::offer(const unsigned char* data, int width, int height, qint64 capturedUs)
+bool FrameHandOver::offer(const unsigned char* data, int width, int height, qint64 capturedUs,
+                          const QSize& sentSize)
 {
     if (!data || width <= 0 || height <= 0)
         return false;
@@ -95,13 +96,17 @@ bool FrameHandOver::offer(const unsigned char* data, int width, int height, qint
         capturedUs = std::chrono::duration_cast<std::chrono::microseconds>(
                          std::chrono::steady_clock::now().time_since_epoch())
                          .count();
-    const QSize frameSize(width, height);
+    const QSize given(width, height);
+    const QSize frameSize = sentSize.isEmpty() ? given : sentSize;
+    // The freeze keeps a whole frame: one decoded smaller will not do.
+    if (freeze == Freeze::AfterFullFrame && given != frameSize)
+        return false;
     const QSize size =
         freeze == Freeze::AfterFullFrame ? frameSize : pictureSize(frameSize, shownScale());
     QImage picture = m_pool->acquire(size.width(), size.height());
     if (picture.isNull())
         return false;
-    if (size == frameSize) {
+    if (size == given) {
         convertBgrBottomUpToRgb32(data, width, height, picture.bits(),
                                   std::size_t(picture.bytesPerLine()), isNegative());
     } else {

@@ -42,8 +42,11 @@ public:
 
     // Capture thread. data: width*height*3 bytes, BGR, rows bottom-up; read only.
     // capturedUs: when the camera took the frame (steady clock, microseconds),
-    // 0 for now. Returns true when the caller must notify the GUI thread.
-    bool offer(const unsigned char* data, int width, int height, qint64 capturedUs = 0);
+    // 0 for now. sentSize: the frame's size as the camera sent it, when the
+    // library decoded it smaller (empty: width x height). Returns true when
+    // the caller must notify the GUI thread.
+    bool offer(const unsigned char* data, int width, int height, qint64 capturedUs = 0,
+               const QSize& sentSize = QSize());
 
     // GUI thread. The latest frame, or nothing when none came since the last take.
     std::optional<HandedFrame> take();
@@ -54,6 +57,11 @@ public:
     // every pixel the camera has.
     void setFrozen(bool frozen);
     bool isFrozen() const { return m_freeze.load(std::memory_order_relaxed) != Freeze::Live; }
+    // Frozen, and waiting for the whole frame to keep.
+    bool awaitsWholeFrame() const
+    {
+        return m_freeze.load(std::memory_order_relaxed) == Freeze::AfterFullFrame;
+    }
     // While set every frame is inverted on its way through.
     void setNegative(bool negative) { m_negative.store(negative, std::memory_order_relaxed); }
     bool isNegative() const { return m_negative.load(std::memory_order_relaxed); }

@@ -166,6 +166,12 @@ void fnSetVideoCB(int index, CameraFrameCallback callback)
         d->setCallback(callback);
 }
 
+void fnSetCallbackScale(int index, double scale)
+{
+    if (CameraSessionPrivate* d = anyCamera(index))
+        d->setCallbackScale(scale);
+}
+
 void setCameraPreviewWindow(int index, QWidget* window)
 {
     if (CameraSessionPrivate* d = anyCamera(index))

@@ -19,6 +19,7 @@
 // Thread rule: every call is made from the GUI thread. The frame callback runs
 // on the library's capture thread.
 
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -96,6 +97,15 @@ void fnSetVideoCB(int index, CameraFrameCallback callback);
 // delivered was read from the camera (steady clock, microseconds); 0 anywhere
 // else.
 qint64 callbackFrameTimeUs();
+// Inside a frame callback: the frame's size as the camera sent it, larger
+// than the callback's width x height when the frame was decoded smaller for
+// the scale set with fnSetCallbackScale; empty anywhere else.
+QSize callbackFrameSize();
+// The scale (callback pixels per camera pixel, 1 = whole frames, the
+// default) at which the callback's frames are shown. Below 1 a camera that
+// sends compressed or raw frames decodes them smaller, to no less than that
+// scale, while nothing else needs them whole.
+void fnSetCallbackScale(int index, double scale);
 // Moves the preview to another widget (null: no preview) and shows it there;
 // nothing stays painted in the old one.
 void fnSetHWND(int index, QWidget* window);

@@ -18,5 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (components != 1 && components != 3 && components != 4)
             abort();
     }
+    const qsizetype tablesAt = JpegHeader::missingHuffmanTablesAt(jpeg);
+    // Where the tables go is the scan's marker, inside the data.
+    if (tablesAt < -1 || (tablesAt > 0 && (tablesAt + 2 > qsizetype(size) ||
+                                           data[tablesAt] != 0xff || data[tablesAt + 1] != 0xda)))
+        abort();
     return 0;
 }

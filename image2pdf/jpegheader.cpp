@@ -18,8 +18,8 @@ bool isDecodableFrame(unsigned char marker)
 // Every other start-of-frame marker: lossless, hierarchical, and so on.
 bool isOtherFrame(unsigned char marker)
 {
-    return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
-           marker != 0xcc && !isDecodableFrame(marker);
+    return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc &&
+           !isDecodableFrame(marker);
 }
 
 } // namespace
@@ -72,4 +72,37 @@ JpegHeader JpegHeader::read(const QByteArray& jpeg)
         at += length;
     }
     return {};
+}
+
+qsizetype JpegHeader::missingHuffmanTablesAt(const QByteArray& jpeg)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    const qsizetype size = jpeg.size();
+    if (size < 2 || bytes[0] != 0xff || bytes[1] != 0xd8)
+        return -1;
+    qsizetype at = 2;
+    while (at < size) {
+        if (bytes[at] != 0xff)
+            return -1;
+        while (at < size && bytes[at] == 0xff)
+            ++at;
+        if (at >= size)
+            return -1;
+        const qsizetype markerAt = at - 1;
+        const unsigned char marker = bytes[at++];
+        if (standsAlone(marker))
+            continue;
+        // Huffman tables, or arithmetic coding (whose frames need none).
+        if (marker == 0xc4 || (marker >= 0xc9 && marker <= 0xcf && marker != 0xcc))
+            return 0;
+        if (marker == 0xda)
+            return markerAt;
+        if (marker == 0xd9 || marker == 0x00 || size - at < 2)
+            return -1;
+        const int length = bytes[at] << 8 | bytes[at + 1];
+        if (length < 2 || size - at < length)
+            return -1;
+        at += length;
+    }
+    return -1;
 }

@@ -14,6 +14,13 @@ public:
     // An invalid header (isValid() false) when the data is not such a JPEG.
     static JpegHeader read(const QByteArray& jpeg);
 
+    // Where a JPEG's scan starts (its SOS marker) when no Huffman table comes
+    // before it, as in the Motion-JPEG frames of most cameras, which leave
+    // out the standard tables every decoder is meant to assume: the tables
+    // go in there for readers that do not assume them. 0 when it has tables
+    // (or uses arithmetic coding), -1 when the data is not a JPEG.
+    static qsizetype missingHuffmanTablesAt(const QByteArray& jpeg);
+
     bool isValid() const { return m_components != 0; }
     QSize size() const { return m_size; }
     int components() const { return m_components; }

@@ -546,7 +546,7 @@ void QMainWidget::onCameraFrame(const unsigned char* data, int width, int height
 {
     // The size change travels with the frame in the hand-over; the signal only
     // wakes the GUI thread, at most once until it has taken the frame.
-    if (m_handOver.offer(data, width, height, callbackFrameTimeUs()))
+    if (m_handOver.offer(data, width, height, callbackFrameTimeUs(), callbackFrameSize()))
         emit frameChange(false);
 }
 
@@ -595,20 +595,29 @@ void QMainWidget::expectFrameSize(const QSize& frame)
     const auto fit = [&](double w, double h) {
         return std::min(area.width() / w, area.height() / h);
     };
-    m_handOver.setShownScale(
-        std::max(fit(frame.width(), frame.height()), fit(frame.height(), frame.width())) *
-        where->devicePixelRatio());
+    setShownScale(std::max(fit(frame.width(), frame.height()), fit(frame.height(), frame.width())) *
+                  where->devicePixelRatio());
 }
 
 void QMainWidget::updateShownScale()
 {
     if (m_bWholeFramesWanted) {
-        m_handOver.setShownScale(1.0);
+        setShownScale(1.0);
         return;
     }
     const QTransform t = m_pImageItem->deviceTransform(m_pVideoView->viewportTransform());
     const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
-    m_handOver.setShownScale(scale * m_pVideoView->devicePixelRatioF());
+    setShownScale(scale * m_pVideoView->devicePixelRatioF());
+}
+
+void QMainWidget::setShownScale(double scale)
+{
+    m_handOver.setShownScale(scale);
+    // A freeze waits for a whole frame to keep.
+    const double decoded = m_handOver.awaitsWholeFrame() ? 1.0 : scale;
+    for (int index : {m_iMainIndex, m_iSubIndex})
+        if (index >= 0)
+            fnSetCallbackScale(index, decoded);
 }
 
 void QMainWidget::setWholeFramesWanted(bool wanted)
@@ -678,6 +687,8 @@ void QMainWidget::rotateRight()
 void QMainWidget::OnLock()
 {
     m_handOver.setFrozen(!m_handOver.isFrozen());
+    if (!m_pixmap.isNull())
+        updateShownScale();
     updateLockSign();
 }
 

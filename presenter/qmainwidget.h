@@ -189,6 +189,9 @@ private:
     void placePicture();
     // Tells the hand-over at what scale the live picture is on screen.
     void updateShownScale();
+    // The scale the live picture is shown at, for the hand-over and for the
+    // camera, which then decodes its frames at about that size.
+    void setShownScale(double scale);
     // Before the first frame: what the hand-over should expect of it.
     void expectFrameSize(const QSize& frame);
     void setBackgroundIndex(int index);

@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-translations-l10n qt6-qpa-plugins qt6-image-formats-plugins libgl-dev
   libxcb1-dev libxcb-keysyms1-dev libxcb-shape0-dev libxcb-xinput-dev libx11-xcb-dev libfontconfig-dev
   # camera library and its outputs
-  libudev-dev libjpeg62-turbo-dev
+  libudev-dev libjpeg62-turbo-dev libyuv-dev
   libopencv-core-dev libopencv-imgproc-dev libzxing-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libhpdf-dev libmagick++-dev libqrencode-dev

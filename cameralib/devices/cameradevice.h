@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QPair>
@@ -94,6 +95,16 @@ public:
     // microseconds), as the device tells it; 0 when it cannot, and the
     // caller takes the time of reading. Capture thread.
     virtual qint64 frameTimeUs() const { return 0; }
+    // The size the next frames are wanted at (empty: their own). A device
+    // that decodes its frames (Motion-JPEG, raw YUV) may then decode them
+    // smaller, but never below that size. Capture thread, between reads.
+    virtual void setDecodeSize(const QSize& atLeast) { Q_UNUSED(atLeast); }
+    // The frame readFrame has just returned as the camera sent it, when that
+    // was a JPEG; empty otherwise. Shares the bytes. Capture thread.
+    virtual QByteArray compressedFrame() const { return QByteArray(); }
+    // The size of the frame readFrame has just returned as the camera sent
+    // it: larger than the frame when it was decoded smaller. Capture thread.
+    virtual QSize sentFrameSize(const QImage& frame) const { return frame.size(); }
     // True once the device was found unplugged.
     virtual bool isGone() const = 0;
 

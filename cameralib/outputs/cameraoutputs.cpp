@@ -104,6 +104,18 @@ OutputResult CameraOutputs::capture(const QString& path, const QSize& resampleTo
         return checked;
     if (!m_session->isOpen())
         return OutputResult::failure(noCameraMessage(m_session->index()));
+    // Nothing to change: the camera's own JPEG as it came, its size and
+    // quality kept and no time spent on encoding it again.
+    if (resampleTo.isEmpty() && rotateBy == 0 && !m_autoCrop &&
+        m_mouseMode != CameraMouseManualCrop && m_session->pictureState() == PictureState() &&
+        ImageWriter::holdsJpegAsIs(path)) {
+        const QByteArray sent = m_session->latestCompressedFrame();
+        if (!sent.isEmpty()) {
+            const OutputResult written = ImageWriter::writeJpegAsIs(sent, path);
+            if (written)
+                return written;
+        }
+    }
     const QImage frame = m_session->latestFrame();
     if (frame.isNull())
         return OutputResult::failure(

@@ -215,3 +215,67 @@ OutputResult ImageWriter::write(const QImage& image, const QString& path)
                                                      : error);
     return writeFile(bytes, path);
 }
+
+namespace {
+
+// The standard Huffman tables (DHT segments) as libjpeg writes them without
+// optimised coding: taken from a tiny picture it encodes.
+QByteArray standardHuffmanTables()
+{
+    static const QByteArray tables = [] {
+        QImage tiny(8, 8, QImage::Format_RGB888);
+        tiny.fill(Qt::gray);
+        const QByteArray jpeg = ImageWriter::encodeJpeg(tiny, 75);
+        QByteArray found;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(jpeg.constData());
+        qsizetype at = 2;
+        while (at + 4 <= jpeg.size() && bytes[at] == 0xff && bytes[at + 1] != 0xda) {
+            const qsizetype length = bytes[at + 2] << 8 | bytes[at + 3];
+            if (bytes[at + 1] == 0xc4)
+                found += jpeg.mid(at, length + 2);
+            at += length + 2;
+        }
+        return found;
+    }();
+    return tables;
+}
+
+} // namespace
+
+QByteArray ImageWriter::withHuffmanTables(const QByteArray& jpeg)
+{
+    const qsizetype at = JpegHeader::missingHuffmanTablesAt(jpeg);
+    if (at < 0)
+        return QByteArray();
+    if (at == 0)
+        return jpeg;
+    const QByteArray tables = standardHuffmanTables();
+    if (tables.isEmpty())
+        return QByteArray();
+    return jpeg.left(at) + tables + jpeg.mid(at);
+}
+
+bool ImageWriter::holdsJpegAsIs(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
+           suffix == QLatin1String("pdf");
+}
+
+OutputResult ImageWriter::writeJpegAsIs(const QByteArray& jpeg, const QString& path)
+{
+    const OutputResult checked = checkPath(path);
+    if (!checked)
+        return checked;
+    const QByteArray whole = withHuffmanTables(jpeg);
+    if (whole.isEmpty() || !JpegHeader::read(whole).isValid())
+        return OutputResult::failure(QStringLiteral("the camera's picture is no usable JPEG"));
+    if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
+        Image2Pdf doc;
+        PdfResult result = doc.addJpeg(whole);
+        if (result)
+            result = doc.makePdf(path);
+        return result ? OutputResult::success() : OutputResult::failure(result.error);
+    }
+    return writeFile(whole, path);
+}

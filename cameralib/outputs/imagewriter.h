@@ -26,6 +26,14 @@ public:
     static QByteArray encode(const QImage& image, const QString& suffix, QString* error);
     static QByteArray encodeJpeg(const QImage& image, int quality = kJpegQuality);
     static OutputResult write(const QImage& image, const QString& path);
+    // True when a path names a format that can hold a JPEG as it is (jpg, pdf).
+    static bool holdsJpegAsIs(const QString& path);
+    // A camera's JPEG written as it came (a PDF page embeds it), with the
+    // standard Huffman tables put in when the camera left them out.
+    static OutputResult writeJpegAsIs(const QByteArray& jpeg, const QString& path);
+    // jpeg with the standard Huffman tables when it has none; empty when it
+    // is no JPEG.
+    static QByteArray withHuffmanTables(const QByteArray& jpeg);
     // Puts bytes at path atomically (temporary file in the same folder, then rename).
     static OutputResult writeFile(const QByteArray& bytes, const QString& path);
 };

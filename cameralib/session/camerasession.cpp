@@ -25,6 +25,11 @@ bool CameraSession::isStalled() const
     return m_d->isStreaming() && m_d->isStalled();
 }
 
+QByteArray CameraSession::latestCompressedFrame() const
+{
+    return m_d->latestCompressedFrame();
+}
+
 QImage CameraSession::latestFrame() const
 {
     return m_d->latestFrame();

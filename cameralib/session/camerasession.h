@@ -62,6 +62,9 @@ public:
     // shallow copy, whose pixels nothing changes. Null before the first
     // frame; the last frame stays after a stop.
     QImage latestFrame() const;
+    // Thread-safe. latestFrame() as the camera sent it, when that was a JPEG;
+    // empty otherwise. Shares the bytes.
+    QByteArray latestCompressedFrame() const;
     // Thread-safe. Size of latestFrame() (empty before the first frame).
     QSize frameSize() const;
     // Thread-safe. The picture state in force now.

@@ -1,6 +1,7 @@
 #include "cameralib/session/camerasessionprivate.h"
 #include "cameralib/image/bgrimage.h"
 
+#include "cameralib/devices/v4l2/v4l2framedecoder.h"
 #include "cameralib/picturestate.h"
 
 #include <QLoggingCategory>
@@ -9,7 +10,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -29,12 +32,31 @@ qint64 steadyMicroseconds()
 
 // The capture time of the frame whose callback runs on this thread.
 thread_local qint64 t_callbackFrameTimeUs = 0;
+// And its size as the camera sent it.
+thread_local QSize t_callbackFrameSize;
+
+// The size a frame of frame shows at when fitted into bounds, upright or
+// turned, and zoomed by zoom.
+QSize fittedSize(const QSize& frame, const QSize& bounds, double zoom)
+{
+    const double upright =
+        std::min(double(bounds.width()) / frame.width(), double(bounds.height()) / frame.height());
+    const double turned =
+        std::min(double(bounds.width()) / frame.height(), double(bounds.height()) / frame.width());
+    const double scale = std::max(upright, turned) * std::max(1.0, zoom);
+    return QSize(int(std::ceil(frame.width() * scale)), int(std::ceil(frame.height() * scale)));
+}
 
 } // namespace
 
 qint64 callbackFrameTimeUs()
 {
     return t_callbackFrameTimeUs;
+}
+
+QSize callbackFrameSize()
+{
+    return t_callbackFrameSize;
 }
 
 CameraSessionPrivate::CameraSessionPrivate(CameraSession* session, int index)
@@ -210,6 +232,7 @@ void CameraSessionPrivate::captureLoop()
     CameraDevice* device = m_device.get();
     while (!m_stop) {
         QImage frame;
+        device->setDecodeSize(neededDecodeSize());
         const FrameReadResult r = device->readFrame(&frame, ReadTimeoutMs);
         if (r == FrameReadResult::DeviceGone) {
             qCInfo(lcSession) << "camera" << m_index << "unplugged while streaming";
@@ -236,12 +259,16 @@ void CameraSessionPrivate::captureLoop()
         // The device's own time of the frame where it has one.
         const qint64 deviceTime = device->frameTimeUs();
         const qint64 now = deviceTime > 0 ? deviceTime : steadyMicroseconds();
+        const QSize sentSize = device->sentFrameSize(frame);
+        const QByteArray sent = device->compressedFrame();
         {
             std::lock_guard<std::mutex> lock(m_frameMutex);
             m_latest = frame;
+            m_latestSize = sentSize;
+            m_latestSent = sent;
         }
-        deliver(device, frame, now);
-        renderPreview(frame);
+        deliver(device, frame, sentSize, sent, now);
+        renderPreview(frame, sentSize);
     }
     m_captureThreadId = std::thread::id();
 }
@@ -256,8 +283,56 @@ void CameraSessionPrivate::finishAfterUnplug()
         m_device->stopStream();
 }
 
-void CameraSessionPrivate::deliver(CameraDevice* device, const QImage& frame, qint64 timeUs)
+QSize CameraSessionPrivate::neededDecodeSize()
 {
+    QSize frame;
+    {
+        std::lock_guard<std::mutex> lock(m_frameMutex);
+        frame = m_latestSize;
+    }
+    // Whole until the camera's size is known, and for every frame observer
+    // (recording, the page search).
+    if (frame.isEmpty() || m_observerCount.load() > 0)
+        return QSize();
+    QSize needed(1, 1);
+    bool callback = false;
+    {
+        std::lock_guard<std::mutex> lock(m_deliveryMutex);
+        callback = m_callback != nullptr;
+    }
+    if (callback) {
+        const double scale = m_callbackScale.load();
+        if (!(scale > 0.0 && scale < 1.0))
+            return QSize();
+        needed = needed.expandedTo(
+            // Rounded as the callback's picture size is, so that a raw frame
+            // scaled to it needs no second scaling there.
+            QSize(std::max(1, int(std::lround(frame.width() * scale))),
+                  std::max(1, int(std::lround(frame.height() * scale)))));
+    }
+    QSize bounds;
+    {
+        std::lock_guard<std::mutex> lock(m_previewMutex);
+        bounds = m_previewBounds;
+    }
+    if (!bounds.isEmpty())
+        needed = needed.expandedTo(fittedSize(frame, bounds, pictureState().zoom));
+    if (needed.width() >= frame.width() || needed.height() >= frame.height())
+        return QSize();
+    return needed;
+}
+
+void CameraSessionPrivate::deliver(CameraDevice* device, const QImage& decoded,
+                                   const QSize& sentSize, const QByteArray& sent, qint64 timeUs)
+{
+    // Observers get whole frames: one decoded smaller (an observer came
+    // while the camera decoded for the screen) is decoded again.
+    QImage frame = decoded;
+    if (decoded.size() != sentSize && m_observerCount.load() > 0) {
+        const QImage whole = V4l2FrameDecoder::decodeJpegFull(sent);
+        if (!whole.isNull())
+            frame = whole;
+    }
     const PictureState state = pictureState();
     std::lock_guard<std::mutex> lock(m_deliveryMutex);
     if (m_callback) {
@@ -281,8 +356,10 @@ void CameraSessionPrivate::deliver(CameraDevice* device, const QImage& frame, qi
             data = m_callbackBuffer.get();
         }
         t_callbackFrameTimeUs = timeUs;
+        t_callbackFrameSize = sentSize;
         m_callback(data, frame.width(), frame.height(), nullptr);
         t_callbackFrameTimeUs = 0;
+        t_callbackFrameSize = QSize();
     }
     if (m_frameObservers.empty())
         return;
@@ -290,6 +367,8 @@ void CameraSessionPrivate::deliver(CameraDevice* device, const QImage& frame, qi
     ids.reserve(m_frameObservers.size());
     for (const auto& entry : m_frameObservers)
         ids.push_back(entry.first);
+    if (frame.size() != sentSize)
+        return;
     for (int id : ids) {
         const auto it = m_frameObservers.find(id);
         if (it == m_frameObservers.end())
@@ -333,10 +412,12 @@ int CameraSessionPrivate::addFrameObserver(CameraSession::FrameObserver observer
     const int id = m_nextObserverId++;
     if (onCaptureThread()) {
         m_frameObservers.emplace(id, std::move(observer));
+        m_observerCount = int(m_frameObservers.size());
         return id;
     }
     std::lock_guard<std::mutex> lock(m_deliveryMutex);
     m_frameObservers.emplace(id, std::move(observer));
+    m_observerCount = int(m_frameObservers.size());
     return id;
 }
 
@@ -344,10 +425,12 @@ void CameraSessionPrivate::removeFrameObserver(int id)
 {
     if (onCaptureThread()) {
         m_frameObservers.erase(id);
+        m_observerCount = int(m_frameObservers.size());
         return;
     }
     std::lock_guard<std::mutex> lock(m_deliveryMutex);
     m_frameObservers.erase(id);
+    m_observerCount = int(m_frameObservers.size());
 }
 
 int CameraSessionPrivate::addStreamStoppedObserver(CameraSession::StreamStoppedObserver observer)
@@ -393,14 +476,32 @@ QImage CameraSessionPrivate::latestFrame() const
     // change once delivered (writing to the image copies it first), and a
     // 4K copy would cost a photo a third of its time. Its last holder may let
     // go of it on any thread.
+    QByteArray sent;
+    {
+        std::lock_guard<std::mutex> lock(m_frameMutex);
+        if (m_latest.isNull() || m_latest.size() == m_latestSize || m_latestSent.isEmpty())
+            return m_latest;
+        sent = m_latestSent;
+    }
+    // Decoded smaller for the screen: whole again, outside the lock, and
+    // kept while it is the latest frame.
+    const QImage whole = V4l2FrameDecoder::decodeJpegFull(sent);
     std::lock_guard<std::mutex> lock(m_frameMutex);
-    return m_latest;
+    if (!whole.isNull() && m_latestSent.constData() == sent.constData())
+        m_latest = whole;
+    return whole.isNull() ? m_latest : whole;
 }
 
 QSize CameraSessionPrivate::frameSize() const
 {
     std::lock_guard<std::mutex> lock(m_frameMutex);
-    return m_latest.size();
+    return m_latestSize;
+}
+
+QByteArray CameraSessionPrivate::latestCompressedFrame() const
+{
+    std::lock_guard<std::mutex> lock(m_frameMutex);
+    return m_latestSent;
 }
 
 void CameraSessionPrivate::setPreviewWidget(QWidget* widget)
@@ -484,7 +585,7 @@ void CameraSessionPrivate::withPreviewPicture(
     use(m_previewPicture);
 }
 
-void CameraSessionPrivate::renderPreview(const QImage& frame)
+void CameraSessionPrivate::renderPreview(const QImage& frame, const QSize& sentSize)
 {
     QSize bounds;
     {
@@ -500,7 +601,7 @@ void CameraSessionPrivate::renderPreview(const QImage& frame)
         std::lock_guard<std::mutex> lock(m_previewMutex);
         if (m_previewBounds.isEmpty())
             return;
-        m_previewPicture = PreviewPicture{image, frame.size(), state};
+        m_previewPicture = PreviewPicture{image, sentSize, state};
     }
     requestPreviewUpdate();
 }
@@ -509,6 +610,12 @@ void CameraSessionPrivate::renderPreviewNow()
 {
     if (!m_preview)
         return;
-    std::lock_guard<std::mutex> lock(m_frameMutex);
-    renderPreview(m_latest);
+    QImage frame;
+    QSize sentSize;
+    {
+        std::lock_guard<std::mutex> lock(m_frameMutex);
+        frame = m_latest;
+        sentSize = m_latestSize;
+    }
+    renderPreview(frame, sentSize);
 }

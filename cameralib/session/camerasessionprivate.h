@@ -86,8 +86,16 @@ public:
     // block or no callback ran. For tests.
     std::size_t callbackBufferBytes();
 
+    // At the camera's own size: a frame decoded smaller is decoded again whole.
     QImage latestFrame() const;
     QSize frameSize() const;
+    // The latest frame as the camera sent it when that was a JPEG; empty otherwise.
+    QByteArray latestCompressedFrame() const;
+
+    // Any thread. Frame-callback pixels per camera pixel at which its frames
+    // are shown (1: whole frames); below 1 a camera that decodes its frames
+    // may hand them over smaller, down to that scale.
+    void setCallbackScale(double scale) { m_callbackScale.store(scale); }
 
     int addFrameObserver(CameraSession::FrameObserver observer);
     void removeFrameObserver(int id);
@@ -100,8 +108,12 @@ private:
     bool stopThread();
     void captureLoop();
     // device: the one that read frame, as the capture thread holds it.
-    void deliver(CameraDevice* device, const QImage& frame, qint64 timeUs);
-    void renderPreview(const QImage& frame);
+    void deliver(CameraDevice* device, const QImage& frame, const QSize& sentSize,
+                 const QByteArray& sent, qint64 timeUs);
+    // The size the next frames are needed at (empty: whole). Capture thread.
+    QSize neededDecodeSize();
+    // sentSize: the frame's size as the camera sent it.
+    void renderPreview(const QImage& frame, const QSize& sentSize);
     void renderPreviewNow();
     void streamEnded();
     void finishAfterUnplug();
@@ -127,7 +139,14 @@ private:
     std::atomic<bool> m_stopReported{true};
 
     mutable std::mutex m_frameMutex;
-    QImage m_latest;
+    // Decoded smaller than the camera sent it (m_latestSize) when no one
+    // needed it whole; m_latestSent then holds the JPEG it came from.
+    mutable QImage m_latest;
+    QSize m_latestSize;
+    QByteArray m_latestSent;
+    std::atomic<double> m_callbackScale{1.0};
+    // Frame observers want whole frames.
+    std::atomic<int> m_observerCount{0};
 
     mutable std::mutex m_stateMutex;
     PictureState m_state;

@@ -24,6 +24,7 @@ private slots:
     void pictureSize();
     void scaledToShownSize();
     void freezeAfterScaledFrameKeepsAFullOne();
+    void framesDecodedSmaller();
     void stress();
 };
 
@@ -282,6 +283,37 @@ void TestFrameHandOver::freezeAfterScaledFrameKeepsAFullOne()
     QVERIFY(handOver.take());
     handOver.setFrozen(true);
     QVERIFY(!handOver.offer(frame.data(), 40, 20));
+}
+
+// A camera that decodes its frames at the size shown hands over smaller ones:
+// the picture is made at the shown size of the camera's whole frame, the frame
+// size is the camera's, and a freeze waits for a whole frame.
+void TestFrameHandOver::framesDecodedSmaller()
+{
+    FrameHandOver handOver;
+    handOver.setShownScale(0.25);
+    const auto decoded = uniformFrame(50, 25, 7);
+    QVERIFY(handOver.offer(decoded.data(), 50, 25, 0, QSize(80, 40)));
+    std::optional<HandedFrame> frame = handOver.take();
+    QVERIFY(frame);
+    QCOMPARE(frame->frameSize, QSize(80, 40));
+    QCOMPARE(frame->image.size(), QSize(20, 10));
+    QCOMPARE(frame->image.pixel(5, 5), qRgb(7, 7, 7));
+    // Decoded at just the shown size: no scaling.
+    const auto exact = uniformFrame(20, 10, 8);
+    QVERIFY(handOver.offer(exact.data(), 20, 10, 0, QSize(80, 40)));
+    frame = handOver.take();
+    QVERIFY(frame && !frame->sizeChanged);
+    QCOMPARE(frame->image.size(), QSize(20, 10));
+
+    handOver.setFrozen(true);
+    QVERIFY(handOver.awaitsWholeFrame());
+    QVERIFY(!handOver.offer(exact.data(), 20, 10, 0, QSize(80, 40)));
+    QVERIFY(!handOver.take());
+    const auto whole = uniformFrame(80, 40, 9);
+    QVERIFY(handOver.offer(whole.data(), 80, 40, 0, QSize(80, 40)));
+    QVERIFY(!handOver.awaitsWholeFrame());
+    QCOMPARE(handOver.take()->image.size(), QSize(80, 40));
 }
 
 // The capture thread offers uniform frames as fast as it can, changing size now

@@ -39,6 +39,7 @@ public:
         std::lock_guard<std::mutex> lock(s.m_mutex);
         s.m_width = width;
         s.m_height = height;
+        s.m_sentSize = callbackFrameSize();
         s.m_data.assign(data, data + std::size_t(width) * height * 3);
         ++s.m_count;
     }
@@ -47,6 +48,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_count = 0;
         m_width = m_height = 0;
+        m_sentSize = QSize();
         m_data.clear();
     }
     int count() const { return m_count; }
@@ -66,6 +68,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return QSize(m_width, m_height);
+    }
+    // The last frame's size as the camera sent it.
+    QSize sentSize() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sentSize;
     }
     // The pixel at (x, y) counted from the top of the picture.
     QColor pixel(int x, int y) const
@@ -92,6 +100,7 @@ private:
     std::atomic<int> m_count{0};
     int m_width = 0;
     int m_height = 0;
+    QSize m_sentSize;
     std::vector<unsigned char> m_data;
 };
 

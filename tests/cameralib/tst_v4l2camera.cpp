@@ -9,6 +9,7 @@
 #include "cameralib/devices/cameradevicefactory.h"
 #include "cameralib/devices/v4l2/v4l2camera.h"
 #include "cameralib/devices/v4l2/v4l2framedecoder.h"
+#include "cameralib/outputs/imagewriter.h"
 #include "cameralib/session/camerasession.h"
 
 #include "cameratestsupport.h"
@@ -125,6 +126,9 @@ private slots:
     void failedSetUpFreesTheCamera();
     void shortRawFramesAreDropped_data();
     void shortRawFramesAreDropped();
+    void decodeScale_data();
+    void decodeScale();
+    void cameraJpegGetsItsTables();
 };
 
 void TestV4l2Camera::discoveryKeepsCaptureNodesInPortOrder()
@@ -899,6 +903,71 @@ void TestV4l2Camera::shortRawFramesAreDropped()
     QVERIFY(decoder.decode(fourcc, buffer.data(), buffer.size() - 1, 8, 4, bytesPerLine).isNull());
     QCOMPARE(decoder.decode(fourcc, buffer.data(), buffer.size(), 8, 4, bytesPerLine).size(),
              QSize(8, 4));
+}
+
+void TestV4l2Camera::decodeScale_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<int>("eighths");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("whole when nothing asked")
+        << QSize(3840, 2160) << QSize() << 8 << QSize(3840, 2160);
+    QTest::newRow("4K for a 1080p screen")
+        << QSize(3840, 2160) << QSize(1920, 1080) << 4 << QSize(1920, 1080);
+    // Never below the size shown: one pixel more takes the next eighth.
+    QTest::newRow("a pixel above a half")
+        << QSize(3840, 2160) << QSize(1921, 1080) << 5 << QSize(2400, 1350);
+    QTest::newRow("small window") << QSize(3840, 2160) << QSize(300, 169) << 1 << QSize(480, 270);
+    QTest::newRow("larger than the frame")
+        << QSize(1280, 720) << QSize(2000, 1200) << 8 << QSize(1280, 720);
+    // libjpeg rounds up.
+    QTest::newRow("odd size") << QSize(333, 217) << QSize(100, 60) << 3 << QSize(125, 82);
+}
+
+void TestV4l2Camera::decodeScale()
+{
+    QFETCH(QSize, frame);
+    QFETCH(QSize, wanted);
+    QFETCH(int, eighths);
+    QFETCH(QSize, decoded);
+    QCOMPARE(V4l2FrameDecoder::jpegScaleEighths(frame, wanted), eighths);
+    QCOMPARE(V4l2FrameDecoder::scaledJpegSize(frame, eighths), decoded);
+    // And libjpeg agrees.
+    QImage picture(frame, QImage::Format_BGR888);
+    picture.fill(Qt::darkCyan);
+    const QByteArray jpeg = ImageWriter::encodeJpeg(picture, 85);
+    V4l2FrameDecoder decoder;
+    const QImage out =
+        decoder.decode(V4L2_PIX_FMT_MJPEG, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                       std::size_t(jpeg.size()), frame.width(), frame.height(), 0, wanted);
+    QCOMPARE(out.size(), decoded);
+    QCOMPARE(decoder.lastFrameSize(), frame);
+}
+
+// Cameras leave the standard Huffman tables out of their frames; a photo
+// written as the camera sent it gets them back where the encoder puts them.
+void TestV4l2Camera::cameraJpegGetsItsTables()
+{
+    QImage picture(64, 48, QImage::Format_BGR888);
+    picture.fill(Qt::darkRed);
+    const QByteArray whole = ImageWriter::encodeJpeg(picture, 85);
+    QCOMPARE(ImageWriter::withHuffmanTables(whole), whole);
+    QByteArray stripped;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(whole.constData());
+    qsizetype at = 2;
+    stripped = whole.left(2);
+    while (bytes[at + 1] != 0xda) {
+        const qsizetype length = (bytes[at + 2] << 8 | bytes[at + 3]) + 2;
+        if (bytes[at + 1] != 0xc4)
+            stripped += whole.mid(at, length);
+        at += length;
+    }
+    stripped += whole.mid(at);
+    QVERIFY(stripped.size() < whole.size());
+    QCOMPARE(ImageWriter::withHuffmanTables(stripped), whole);
+    QVERIFY(ImageWriter::withHuffmanTables(QByteArray("not a picture")).isEmpty());
+    QVERIFY(ImageWriter::withHuffmanTables(whole.left(40)).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestV4l2Camera)

@@ -18,7 +18,9 @@
 #include <ZXing/TextUtfEncoding.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +143,9 @@ private slots:
     void ean13CheckDigits_data();
     void ean13CheckDigits();
     void videoSourceLoops();
+    void sentFormats_data();
+    void sentFormats();
+    void photoIsTheCamerasJpeg();
     void lastError();
 
 private:
@@ -564,6 +569,98 @@ void TestVirtualCamera::videoSourceLoops()
             QByteArray(reinterpret_cast<const char*>(f.constBits()), int(f.sizeInBytes())));
     }
     QVERIFY(distinct.size() >= 3);
+}
+
+void TestVirtualCamera::sentFormats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QSize>("shownAtQuarter");
+    // libjpeg's eighths: a quarter of 640x480 exactly; swscale hits any size.
+    QTest::newRow("mjpeg") << "mjpeg" << QSize(160, 120);
+    QTest::newRow("yuyv") << "yuyv" << QSize(160, 120);
+}
+
+// What a real camera sends, replayed through the decoder of V4L2 frames: the
+// picture survives, the desk's clock moves, and a screen that shows the
+// frames at a quarter gets them decoded at about that size while the
+// session still has the whole frame.
+void TestVirtualCamera::sentFormats()
+{
+    QFETCH(QString, format);
+    QFETCH(QSize, shownAtQuarter);
+    VirtualCamerasEnv env(QStringLiteral("main:res=640x480:format=%1").arg(format).toLocal8Bit());
+    QVERIFY(fnInit());
+    QVERIFY(openWithSink(0));
+    FrameSink& sink = FrameSink::instance();
+    QCOMPARE(sink.size(), QSize(640, 480));
+    QCOMPARE(sink.sentSize(), QSize(640, 480));
+    QCOMPARE(cameraSession(0)->latestCompressedFrame().isEmpty(), format != "mjpeg");
+    QSet<QByteArray> distinct;
+    for (int i = 0; i < 6; ++i) {
+        QVERIFY(sink.waitForMore(1));
+        const QImage f = sink.image();
+        distinct.insert(
+            QByteArray(reinterpret_cast<const char*>(f.constBits()), int(f.sizeInBytes())));
+    }
+    QVERIFY(distinct.size() >= 3);
+
+    fnSetCallbackScale(0, 0.25);
+    QVERIFY(sink.waitForMore(3));
+    QCOMPARE(sink.size(), shownAtQuarter);
+    QCOMPARE(sink.sentSize(), QSize(640, 480));
+    QCOMPARE(cameraSession(0)->frameSize(), QSize(640, 480));
+    // A compressed frame is decoded whole again for whoever asks.
+    if (format == "mjpeg")
+        QCOMPARE(cameraSession(0)->latestFrame().size(), QSize(640, 480));
+    // A frame observer (a recording) gets whole frames.
+    std::atomic<int> whole{0};
+    std::atomic<int> partial{0};
+    const int observer = cameraSession(0)->addFrameObserver([&](const QImage& frame, qint64) {
+        ++(frame.size() == QSize(640, 480) ? whole : partial);
+    });
+    QVERIFY(sink.waitForMore(3));
+    QCOMPARE(sink.size(), QSize(640, 480));
+    cameraSession(0)->removeFrameObserver(observer);
+    QVERIFY(whole > 0);
+    QCOMPARE(partial.load(), 0);
+    fnSetCallbackScale(0, 1.0);
+}
+
+// A photo with nothing to change is the JPEG the camera sent, byte for byte;
+// one with something to change is encoded anew.
+void TestVirtualCamera::photoIsTheCamerasJpeg()
+{
+    const QSize size(640, 480);
+    const QRect marker(40, 40, 80, 60);
+    VirtualCamerasEnv env(QStringLiteral("main:res=640x480:format=mjpeg:source=%1")
+                              .arg(sourcePicture(size, marker))
+                              .toLocal8Bit());
+    QVERIFY(fnInit());
+    QVERIFY(openWithSink(0));
+    QVERIFY(isRed(FrameSink::instance().pixel(marker.center().x(), marker.center().y())));
+    const QByteArray sent = cameraSession(0)->latestCompressedFrame();
+    QVERIFY(!sent.isEmpty());
+    const QString photo = m_dir.filePath(QStringLiteral("asis.jpg"));
+    QVERIFY(fnCapture(0, photo));
+    QFile file(photo);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), sent);
+    const QString pdf = m_dir.filePath(QStringLiteral("asis.pdf"));
+    QVERIFY(fnCapture(0, pdf));
+    QFile pdfFile(pdf);
+    QVERIFY(pdfFile.open(QIODevice::ReadOnly));
+    QVERIFY(pdfFile.readAll().contains(sent));
+
+    fnSetMirror(0, true);
+    QVERIFY(FrameSink::instance().waitForMore(2));
+    const QString mirrored = m_dir.filePath(QStringLiteral("mirrored.jpg"));
+    QVERIFY(fnCapture(0, mirrored));
+    QFile mirroredFile(mirrored);
+    QVERIFY(mirroredFile.open(QIODevice::ReadOnly));
+    QVERIFY(mirroredFile.readAll() != sent);
+    const QImage read(mirrored);
+    QCOMPARE(read.size(), size);
+    QVERIFY(isRed(read.pixelColor(size.width() - 1 - marker.center().x(), marker.center().y())));
 }
 
 void TestVirtualCamera::lastError()

@@ -59,6 +59,10 @@ void TestVirtualCameraConfig::entries_data()
     QTest::newRow("fps not a number") << "main:fps=fast" << QStringList() << 1;
     QTest::newRow("fps too high") << "main:fps=1000" << QStringList() << 1;
     QTest::newRow("fps max") << "main:fps=max" << main << 0;
+    QTest::newRow("format mjpeg") << "main:format=mjpeg" << main << 0;
+    QTest::newRow("format yuyv") << "main:format=yuyv" << main << 0;
+    QTest::newRow("unknown format") << "main:format=h264" << QStringList() << 1;
+    QTest::newRow("format case") << "main:format=MJPEG" << QStringList() << 1;
     QTest::newRow("fps max, other case") << "main:fps=MAX" << QStringList() << 1;
     QTest::newRow("missing source") << "main:source=/nonexistent/desk.png" << QStringList() << 1;
     QTest::newRow("two bad, one good")
@@ -87,12 +91,14 @@ void TestVirtualCameraConfig::options()
     QStringList errors;
     const QList<VirtualCameraSpec> specs = VirtualCameraConfig::parse(
         QStringLiteral("main,sub:res=640x480|1920x1080|640x480|1280x720:fps=12:source=") +
-            m_picture + QStringLiteral(",other:fps=max"),
+            m_picture + QStringLiteral(",other:fps=max:format=mjpeg"),
         &errors);
     QVERIFY(errors.isEmpty());
     QCOMPARE(specs.size(), 3);
     QCOMPARE(specs[2].fps, VirtualCameraSpec::Unpaced);
     QCOMPARE(specs[0].fps, 30);
+    QCOMPARE(specs[0].format, VirtualCameraFormat::Pixels);
+    QCOMPARE(specs[2].format, VirtualCameraFormat::Mjpeg);
     QCOMPARE(specs[0].resolutions, VirtualCameraConfig::defaultResolutions());
     QVERIFY(specs[0].source.isEmpty());
     // Largest first, duplicates dropped.

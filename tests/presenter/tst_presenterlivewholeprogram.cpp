@@ -1,9 +1,12 @@
 // The whole program with two virtual cameras on a 1920x1080 X server: the
 // presenter shows the live desk, the thumbnail shows it too, the capture button
-// writes a photo, and the background colour is saved at exit.
+// writes a photo, and the background colour is saved at exit; with cameras
+// that send what real ones send (Motion-JPEG, YUYV) too, and the photo is then
+// the camera's own JPEG.
 #include "camera/toolbargeometry.h"
 #include "tests/common/wholeprogram.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -34,6 +37,33 @@ void removeKey(const QString& path, const QByteArray& key)
         file.write(kept.chopped(1));
 }
 
+// A JPEG's quantisation tables (its DQT segments): they tell the quality it
+// was encoded at.
+QByteArray quantisationTables(const QByteArray& jpeg)
+{
+    QByteArray tables;
+    const auto* b = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && b[at] == 0xff && b[at + 1] != 0xda) {
+        const qsizetype length = (b[at + 2] << 8 | b[at + 3]) + 2;
+        if (b[at + 1] == 0xdb)
+            tables += jpeg.mid(at, length);
+        at += length;
+    }
+    return tables;
+}
+
+QByteArray jpegAtQuality(int quality)
+{
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", quality);
+    return bytes;
+}
+
 } // namespace
 
 class TestPresenterLive : public QObject
@@ -43,6 +73,7 @@ class TestPresenterLive : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void liveDeskPhotoAndExit_data();
     void liveDeskPhotoAndExit();
 
 private:
@@ -61,7 +92,6 @@ void TestPresenterLive::initTestCase()
     m_env.insert("XDG_STATE_HOME", m_home.filePath("state"));
     m_env.insert("XDG_DATA_HOME", m_home.filePath("data"));
     m_env.insert("XDG_RUNTIME_DIR", m_home.path());
-    m_env.insert("DIVAZU_VIRTUAL_CAMERAS", "main:res=1280x720,sub:res=640x480");
     m_env.remove("QT_QPA_PLATFORM");
     removeKey(BuildDir + "/conf.ini", "bkclr");
 }
@@ -74,8 +104,21 @@ void TestPresenterLive::cleanupTestCase()
     }
 }
 
+void TestPresenterLive::liveDeskPhotoAndExit_data()
+{
+    QTest::addColumn<QString>("cameras");
+    QTest::addColumn<int>("photoQuality");
+    QTest::newRow("pixels") << "main:res=1280x720,sub:res=640x480" << 92;
+    // The camera's JPEGs are quality 85; the program's own, 92.
+    QTest::newRow("mjpeg and yuyv")
+        << "main:res=1280x720:format=mjpeg,sub:res=640x480:format=yuyv" << 85;
+}
+
 void TestPresenterLive::liveDeskPhotoAndExit()
 {
+    QFETCH(QString, cameras);
+    QFETCH(int, photoQuality);
+    m_env.insert("DIVAZU_VIRTUAL_CAMERAS", cameras);
     m_program.setProcessEnvironment(m_env);
     m_program.setProcessChannelMode(QProcess::ForwardedChannels);
     m_program.start(BuildDir + "/divazudarozuizer");
@@ -109,6 +152,11 @@ void TestPresenterLive::liveDeskPhotoAndExit()
     QImageReader reader(photo);
     QCOMPARE(reader.format(), QByteArray("jpeg"));
     QCOMPARE(reader.size(), QSize(1280, 720));
+    QFile photoFile(photo);
+    QVERIFY(photoFile.open(QIODevice::ReadOnly));
+    const QByteArray tables = quantisationTables(photoFile.readAll());
+    QVERIFY(!tables.isEmpty());
+    QCOMPARE(tables, quantisationTables(jpegAtQuality(photoQuality)));
 
     QProcess send;
     send.setProcessEnvironment(m_env);

@@ -556,6 +556,10 @@ void V4l2Camera::halt()
 void V4l2Camera::stopStream()
 {
     halt();
+    m_threads.reset();
+    m_wholeDecodeUs = m_frameGapUs = 0;
+    m_lastBufferUs = 0;
+    m_sentSize = QSize();
     m_wanted = false;
     // An unplugged node is dead; closing it lets the system free the device.
     std::lock_guard<std::mutex> lock(m_fdMutex);
@@ -719,8 +723,9 @@ FrameReadResult V4l2Camera::readFrame(QImage* frame, int timeoutMs)
     m_failures = 0;
     // When decoding is slower than the camera, frames wait in the queue:
     // the newest is taken and the older ones go back, so that the picture
-    // never lags more than a frame behind.
-    for (v4l2_buffer newer{}; dequeue(&newer, int(b.index)) == 0;) {
+    // never lags more than a frame behind. Frames decoded on threads are
+    // all taken, in order.
+    for (v4l2_buffer newer{}; !m_threads && dequeue(&newer, int(b.index)) == 0;) {
         v4l2_buffer& back = usable(newer) || !usable(b) ? b : newer;
         if (m_io->ioctl(m_fd, VIDIOC_QBUF, &back) != 0 && failed(errno))
             return FrameReadResult::DeviceGone;
@@ -728,22 +733,71 @@ FrameReadResult V4l2Camera::readFrame(QImage* frame, int timeoutMs)
             b = newer;
     }
     QImage decoded;
+    m_compressed = QByteArray();
+    qint64 timeUs = timeOf(b);
+    bool threaded = false;
     if (usable(b)) {
         const Buffer& buf = m_buffers[b.index];
-        decoded = m_decoder.decode(m_pixelFormat, static_cast<const unsigned char*>(buf.start),
-                                   std::min<std::size_t>(b.bytesused, buf.length), m_width,
-                                   m_height, m_bytesPerLine);
+        const std::size_t used = std::min<std::size_t>(b.bytesused, buf.length);
+        const auto* bytes = static_cast<const unsigned char*>(buf.start);
+        const bool compressed = V4l2FrameDecoder::isCompressed(m_pixelFormat);
+        const bool whole = m_sentSize.isEmpty() ||
+                           V4l2FrameDecoder::jpegScaleEighths(m_sentSize, m_decodeSize) == 8;
+        if (compressed && whole &&
+            (m_threads || (m_frameGapUs > 0 && m_wholeDecodeUs > 0.8 * m_frameGapUs))) {
+            if (!m_threads)
+                m_threads = std::make_unique<OrderedJpegDecoder>(
+                    std::max(2, int(std::thread::hardware_concurrency())));
+            m_threads->push(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(used)),
+                            m_decodeSize, timeUs);
+            threaded = true;
+        } else {
+            // Frames wanted smaller again: those on the threads are dropped.
+            m_threads.reset();
+            const auto started = std::chrono::steady_clock::now();
+            decoded = m_decoder.decode(m_pixelFormat, bytes, used, m_width, m_height,
+                                       m_bytesPerLine, m_decodeSize);
+            m_sentSize = m_decoder.lastFrameSize();
+            // Kept for a photo written as it came: the buffer goes back to the driver.
+            if (!decoded.isNull() && compressed) {
+                m_compressed = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(used));
+                const double us = std::chrono::duration<double, std::micro>(
+                                      std::chrono::steady_clock::now() - started)
+                                      .count();
+                if (whole)
+                    m_wholeDecodeUs = m_wholeDecodeUs > 0 ? 0.8 * m_wholeDecodeUs + 0.2 * us : us;
+            }
+        }
+        if (m_lastBufferUs > 0 && timeUs > m_lastBufferUs) {
+            const double gap = double(timeUs - m_lastBufferUs);
+            m_frameGapUs = m_frameGapUs > 0 ? 0.8 * m_frameGapUs + 0.2 * gap : gap;
+        }
+        m_lastBufferUs = timeUs;
     }
-    const qint64 timeUs = timeOf(b);
     if (m_io->ioctl(m_fd, VIDIOC_QBUF, &b) != 0 && failed(errno))
         return FrameReadResult::DeviceGone;
+    if (threaded) {
+        // A frame comes out once every thread has one on the way.
+        m_lastProgress = std::chrono::steady_clock::now();
+        if (m_threads->pending() < m_threads->threads())
+            return FrameReadResult::NoFrame;
+        std::optional<OrderedJpegDecoder::Frame> done =
+            m_threads->pop(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+        if (done && !done->picture.isNull()) {
+            decoded = done->picture;
+            m_compressed = done->jpeg;
+            m_sentSize = done->sentSize;
+            timeUs = done->timeUs;
+        }
+    }
     if (decoded.isNull())
         return stalledTooLong() ? recover("no good frame for two seconds")
                                 : FrameReadResult::NoFrame;
-    if (decoded.width() != m_width || decoded.height() != m_height) {
+    const QSize sent = m_sentSize;
+    if (sent.width() != m_width || sent.height() != m_height) {
         if (!m_sizeMismatchTold)
             qCInfo(lcV4l2).nospace()
-                << devicePath() << " sends " << decoded.width() << "x" << decoded.height()
+                << devicePath() << " sends " << sent.width() << "x" << sent.height()
                 << " frames for a " << m_width << "x" << m_height << " stream";
         m_sizeMismatchTold = true;
     }
@@ -753,6 +807,11 @@ FrameReadResult V4l2Camera::readFrame(QImage* frame, int timeoutMs)
     m_frameTimeUs = timeUs;
     *frame = decoded;
     return FrameReadResult::Frame;
+}
+
+QSize V4l2Camera::sentFrameSize(const QImage& frame) const
+{
+    return m_sentSize.isEmpty() ? frame.size() : m_sentSize;
 }
 
 std::optional<CameraControlInfo> V4l2Camera::describe(const v4l2_queryctrl& q)

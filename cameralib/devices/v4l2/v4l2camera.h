@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cameralib/devices/cameradevice.h"
+#include "cameralib/devices/v4l2/orderedjpegdecoder.h"
 #include "cameralib/devices/v4l2/v4l2framedecoder.h"
 #include "cameralib/devices/v4l2/v4l2io.h"
 
@@ -57,6 +58,9 @@ public:
     void stopStream() override;
     FrameReadResult readFrame(QImage* frame, int timeoutMs) override;
     qint64 frameTimeUs() const override { return m_frameTimeUs; }
+    void setDecodeSize(const QSize& atLeast) override { m_decodeSize = atLeast; }
+    QByteArray compressedFrame() const override { return m_compressed; }
+    QSize sentFrameSize(const QImage& frame) const override;
     bool isGone() const override;
     QList<CameraControlInfo> controls() override;
     std::optional<CameraControlInfo> control(quint32 id) override;
@@ -122,4 +126,15 @@ private:
     bool m_restartedSinceFrame = false;
     bool m_sizeMismatchTold = false;
     qint64 m_frameTimeUs = 0;
+    // Capture thread: the size frames are wanted at, and the last JPEG frame.
+    QSize m_decodeSize;
+    QByteArray m_compressed;
+    QSize m_sentSize;
+    // Whole JPEG frames that take most of the time between two frames to
+    // decode (ms, smoothed, as the buffers' stamps space them) are decoded
+    // on threads; their frames come a frame or two late instead of dropped.
+    double m_wholeDecodeUs = 0;
+    double m_frameGapUs = 0;
+    qint64 m_lastBufferUs = 0;
+    std::unique_ptr<OrderedJpegDecoder> m_threads;
 };

@@ -9,6 +9,10 @@
 #include <dlfcn.h>
 #include <linux/videodev2.h>
 
+#include <libyuv/convert_argb.h>
+#include <libyuv/convert_from_argb.h>
+#include <libyuv/scale_argb.h>
+
 extern "C" {
 #include <libavutil/macros.h>
 #include <libavutil/pixfmt.h>
@@ -84,10 +88,12 @@ constexpr std::size_t SwsSlack = 256;
 // ask for gigabytes.
 constexpr qint64 MaxJpegPixels = qint64(8192) * 8192;
 
-// Into *out at the size the JPEG declares. Plain C control flow only between
-// setjmp and the end: longjmp must not skip a destructor (*out belongs to the
-// caller).
-bool decodeJpegInto(const unsigned char* data, std::size_t size, QImage* out)
+// Into *out at the size the JPEG declares, or scaled down by libjpeg towards
+// atLeast (see V4l2FrameDecoder::decode); *frameSize: the size it declares.
+// Plain C control flow only between setjmp and the end: longjmp must not skip
+// a destructor (*out belongs to the caller).
+bool decodeJpegInto(const unsigned char* data, std::size_t size, const QSize& atLeast, QImage* out,
+                    QSize* frameSize)
 {
     jpeg_decompress_struct info;
     JpegError error;
@@ -102,11 +108,18 @@ bool decodeJpegInto(const unsigned char* data, std::size_t size, QImage* out)
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
+    if (!info.image_width || !info.image_height ||
+        qint64(info.image_width) * info.image_height > MaxJpegPixels) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    *frameSize = QSize(int(info.image_width), int(info.image_height));
+    info.scale_num = unsigned(V4l2FrameDecoder::jpegScaleEighths(*frameSize, atLeast));
+    info.scale_denom = 8;
     info.out_color_space = JCS_EXT_BGR;
     info.dct_method = JDCT_ISLOW;
     jpeg_start_decompress(&info);
-    if (info.output_components != 3 || !info.output_width || !info.output_height ||
-        qint64(info.output_width) * info.output_height > MaxJpegPixels) {
+    if (info.output_components != 3 || !info.output_width || !info.output_height) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -126,6 +139,18 @@ bool decodeJpegInto(const unsigned char* data, std::size_t size, QImage* out)
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return true;
+}
+
+// A picture whose last row has room behind it for swscale's block writes.
+QImage swscaleTarget(int width, int height)
+{
+    const qsizetype stride = (qsizetype(width) * 3 + 31) & ~qsizetype(31);
+    auto* memory = static_cast<uchar*>(std::malloc(std::size_t(stride) * height + SwsSlack));
+    if (!memory)
+        return QImage();
+    return QImage(
+        memory, width, height, stride, QImage::Format_BGR888, [](void* block) { std::free(block); },
+        memory);
 }
 
 // Bytes a raw frame needs at least.
@@ -167,29 +192,110 @@ bool V4l2FrameDecoder::isCompressed(std::uint32_t pixelFormat)
     return pixelFormat == V4L2_PIX_FMT_MJPEG || pixelFormat == V4L2_PIX_FMT_JPEG;
 }
 
-QImage V4l2FrameDecoder::decodeJpeg(const unsigned char* data, std::size_t size, int width,
-                                    int height)
+int V4l2FrameDecoder::jpegScaleEighths(const QSize& frame, const QSize& atLeast)
 {
-    // Some cameras send another size than the one they agreed to: what the
-    // JPEG declares is the frame's size.
-    QImage out(width, height, QImage::Format_BGR888);
-    if (!decodeJpegInto(data, size, &out))
+    if (atLeast.isEmpty() || frame.isEmpty())
+        return 8;
+    for (int n = 1; n < 8; ++n) {
+        const QSize scaled = scaledJpegSize(frame, n);
+        if (scaled.width() >= atLeast.width() && scaled.height() >= atLeast.height())
+            return n;
+    }
+    return 8;
+}
+
+QSize V4l2FrameDecoder::scaledJpegSize(const QSize& frame, int eighths)
+{
+    // libjpeg rounds up.
+    return QSize(int((qint64(frame.width()) * eighths + 7) / 8),
+                 int((qint64(frame.height()) * eighths + 7) / 8));
+}
+
+QSize V4l2FrameDecoder::jpegSize(const unsigned char* data, std::size_t size)
+{
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = error.install();
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return QSize();
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    const QSize declared(int(info.image_width), int(info.image_height));
+    jpeg_destroy_decompress(&info);
+    return declared;
+}
+
+QImage V4l2FrameDecoder::decodeJpegFull(const QByteArray& jpeg)
+{
+    QImage out;
+    QSize frameSize;
+    if (jpeg.isEmpty() || !decodeJpegInto(reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                                          std::size_t(jpeg.size()), QSize(), &out, &frameSize))
         return QImage();
     return out;
 }
 
+QByteArray V4l2FrameDecoder::toYuyv(const QImage& picture)
+{
+    const Swscale* sws = swscale();
+    const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
+    const int width = bgr.width() & ~1;
+    if (!sws || width <= 0 || bgr.height() <= 0)
+        return QByteArray();
+    // Read from a copy with room behind it, as a camera's frame is.
+    std::vector<unsigned char> source(std::size_t(bgr.bytesPerLine()) * bgr.height() + SwsSlack);
+    std::memcpy(source.data(), bgr.constBits(), std::size_t(bgr.sizeInBytes()));
+    QByteArray yuyv(qsizetype(width) * 2 * bgr.height() + qsizetype(SwsSlack), '\0');
+    SwsContext* context =
+        sws->getCachedContext(nullptr, width, bgr.height(), AV_PIX_FMT_BGR24, width, bgr.height(),
+                              AV_PIX_FMT_YUYV422, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!context)
+        return QByteArray();
+    const uint8_t* src[4] = {source.data(), nullptr, nullptr, nullptr};
+    const int srcStride[4] = {int(bgr.bytesPerLine()), 0, 0, 0};
+    uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(yuyv.data()), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {width * 2, 0, 0, 0};
+    sws->scale(context, src, srcStride, 0, bgr.height(), dst, dstStride);
+    sws->freeContext(context);
+    yuyv.truncate(qsizetype(width) * 2 * bgr.height());
+    return yuyv;
+}
+
+QImage V4l2FrameDecoder::decodeJpeg(const unsigned char* data, std::size_t size,
+                                    const QSize& atLeast)
+{
+    // Some cameras send another size than the one they agreed to: what the
+    // JPEG declares is the frame's size.
+    QImage out;
+    QSize frameSize;
+    if (!decodeJpegInto(data, size, atLeast, &out, &frameSize))
+        return QImage();
+    m_lastFrameSize = frameSize;
+    return out;
+}
+
 QImage V4l2FrameDecoder::decode(std::uint32_t pixelFormat, const unsigned char* data,
-                                std::size_t size, int width, int height, int bytesPerLine)
+                                std::size_t size, int width, int height, int bytesPerLine,
+                                const QSize& atLeast)
 {
     if (!data || width <= 0 || height <= 0)
         return QImage();
     if (isCompressed(pixelFormat))
-        return decodeJpeg(data, size, width, height);
+        return decodeJpeg(data, size, atLeast);
     const AVPixelFormat format = avFormat(pixelFormat);
     const std::size_t frameBytes =
         bytesPerLine > 0 ? rawSize(pixelFormat, width, height, bytesPerLine) : 0;
     if (format == AV_PIX_FMT_NONE || frameBytes == 0 || size < frameBytes)
         return QImage();
+    // Converted and scaled in one pass; never enlarged.
+    QSize outSize(width, height);
+    if (!atLeast.isEmpty() && atLeast.width() < width && atLeast.height() < height)
+        outSize = atLeast;
+    if (pixelFormat == V4L2_PIX_FMT_YUYV || pixelFormat == V4L2_PIX_FMT_UYVY)
+        return decodePacked422(pixelFormat, data, width, height, bytesPerLine, outSize);
     const Swscale* sws = swscale();
     if (!sws)
         return QImage();
@@ -203,15 +309,11 @@ QImage V4l2FrameDecoder::decode(std::uint32_t pixelFormat, const unsigned char* 
     // swscale's vector code writes whole blocks of pixels, past the end of a
     // row whose width is not a multiple of the block: the last row needs
     // room behind it.
-    const qsizetype stride = (qsizetype(width) * 3 + 31) & ~qsizetype(31);
-    auto* memory = static_cast<uchar*>(std::malloc(std::size_t(stride) * height + SwsSlack));
-    if (!memory)
+    QImage out = swscaleTarget(outSize.width(), outSize.height());
+    if (out.isNull())
         return QImage();
-    QImage out(
-        memory, width, height, stride, QImage::Format_BGR888, [](void* block) { std::free(block); },
-        memory);
-    m_sws = sws->getCachedContext(m_sws, width, height, format, width, height, AV_PIX_FMT_BGR24,
-                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
+    m_sws = sws->getCachedContext(m_sws, width, height, format, outSize.width(), outSize.height(),
+                                  AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_sws)
         return QImage();
     const uint8_t* src[4] = {data, nullptr, nullptr, nullptr};
@@ -230,5 +332,44 @@ QImage V4l2FrameDecoder::decode(std::uint32_t pixelFormat, const unsigned char* 
     uint8_t* dst[4] = {out.bits(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
     sws->scale(m_sws, src, srcStride, 0, height, dst, dstStride);
+    m_lastFrameSize = QSize(width, height);
+    return out;
+}
+
+QImage V4l2FrameDecoder::decodePacked422(std::uint32_t pixelFormat, const unsigned char* data,
+                                         int width, int height, int bytesPerLine,
+                                         const QSize& outSize)
+{
+    // libyuv turns YUYV into 32-bit pixels many times faster than swscale
+    // converts it (a 1080p frame: under a few milliseconds against tens), and
+    // scales those; its vector code reads no byte past the frame.
+    const std::size_t argbBytes = std::size_t(width) * height * 4;
+    if (m_argb.size() < argbBytes)
+        m_argb.resize(argbBytes);
+    const int converted =
+        pixelFormat == V4L2_PIX_FMT_UYVY
+            ? libyuv::UYVYToARGB(data, bytesPerLine, m_argb.data(), width * 4, width, height)
+            : libyuv::YUY2ToARGB(data, bytesPerLine, m_argb.data(), width * 4, width, height);
+    if (converted != 0)
+        return QImage();
+    const unsigned char* argb = m_argb.data();
+    if (outSize != QSize(width, height)) {
+        const std::size_t scaledBytes = std::size_t(outSize.width()) * outSize.height() * 4;
+        if (m_argbScaled.size() < scaledBytes)
+            m_argbScaled.resize(scaledBytes);
+        if (libyuv::ARGBScale(m_argb.data(), width * 4, width, height, m_argbScaled.data(),
+                              outSize.width() * 4, outSize.width(), outSize.height(),
+                              libyuv::kFilterBilinear) != 0)
+            return QImage();
+        argb = m_argbScaled.data();
+    }
+    QImage out(outSize, QImage::Format_BGR888);
+    if (out.isNull())
+        return QImage();
+    // libyuv's RGB24 is B, G, R in memory: Qt's BGR888.
+    if (libyuv::ARGBToRGB24(argb, outSize.width() * 4, out.bits(), int(out.bytesPerLine()),
+                            outSize.width(), outSize.height()) != 0)
+        return QImage();
+    m_lastFrameSize = QSize(width, height);
     return out;
 }

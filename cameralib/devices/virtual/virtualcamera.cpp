@@ -1,9 +1,12 @@
 #include "cameralib/devices/virtual/virtualcamera.h"
 #include "cameralib/image/bgrimage.h"
 
+#include "cameralib/devices/v4l2/orderedjpegdecoder.h"
+#include "cameralib/devices/v4l2/v4l2framedecoder.h"
 #include "cameralib/devices/virtual/deskframes.h"
 #include "cameralib/devices/virtual/deskpage.h"
 #include "cameralib/devices/virtual/deskpagecache.h"
+#include "cameralib/devices/virtual/encodedframeloop.h"
 #include "cameralib/devices/virtual/videofilesource.h"
 #include "cameralib/devices/virtual/virtualcameraoptics.h"
 #include "cameralib/picturestate.h"
@@ -16,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -130,6 +135,11 @@ bool VirtualCamera::startStream(int resolution, QString* error)
         return false;
     }
     m_size = m_spec.resolutions.at(resolution);
+    m_threads.reset();
+    m_wholeDecodeMs = 0;
+    m_sentSize = QSize();
+    m_loop.reset();
+    m_compressed = QByteArray();
     m_deskFrames.reset();
     m_returnedDeskFrame = false;
     m_fittedPicture = QImage();
@@ -157,13 +167,111 @@ bool VirtualCamera::startStream(int resolution, QString* error)
                            std::chrono::microseconds(1000000 / std::max(1, m_spec.fps)));
     m_next = Clock::now();
     m_videoStart = m_next;
+    if (m_spec.format != VirtualCameraFormat::Pixels)
+        startLoop();
     m_streaming = true;
     return true;
+}
+
+void VirtualCamera::startLoop()
+{
+    // A second and a half of distinct frames, the clock moving (a still
+    // picture needs one): not a whole second, so that pictures a second
+    // apart differ, as a real camera's do.
+    const int fps = m_spec.fps == VirtualCameraSpec::Unpaced ? 30 : m_spec.fps;
+    const int count = m_fittedPicture.isNull() ? std::max(2, fps * 3 / 2) : 1;
+    std::function<QImage(int)> picture;
+    if (!m_fittedPicture.isNull()) {
+        picture = [fitted = m_fittedPicture](int) { return fitted; };
+    } else if (m_video) {
+        std::shared_ptr<VideoFileSource> video(std::move(m_video));
+        picture = [video, fps, size = m_size](int i) {
+            return video->frameAt(double(i) / fps, size);
+        };
+    } else {
+        const QDateTime start = QDateTime::currentDateTime();
+        auto desk = std::make_shared<std::unique_ptr<DeskFrames>>();
+        picture = [desk, start, fps, size = m_size](int i) {
+            if (!*desk) {
+                DeskPage::prepareClock(size);
+                *desk = std::make_unique<DeskFrames>(DeskPageCache::instance().page(size));
+            }
+            // A copy: the desk's buffers go back to it for the next frame.
+            return (*desk)->frame(start.addMSecs(qint64(i) * 1000 / fps), quint64(i)).copy();
+        };
+    }
+    if (!m_decoder)
+        m_decoder = std::make_unique<V4l2FrameDecoder>();
+    m_loop = std::make_unique<EncodedFrameLoop>(m_spec.format, count, std::move(picture));
+}
+
+QImage VirtualCamera::replayedPicture()
+{
+    const QByteArray sent = m_loop->frame(m_loopIndex++);
+    const bool jpeg = m_spec.format == VirtualCameraFormat::Mjpeg;
+    m_frameTimeUs = 0;
+    const bool whole =
+        m_sentSize.isEmpty() || V4l2FrameDecoder::jpegScaleEighths(m_sentSize, m_decodeSize) == 8;
+    const double intervalMs = std::chrono::duration<double, std::milli>(m_interval).count();
+    if (jpeg && whole && intervalMs > 0 && (m_threads || m_wholeDecodeMs > 0.8 * intervalMs))
+        return decodedOnThreads(sent);
+    // Frames wanted smaller again: the threads' frames in flight are dropped.
+    m_threads.reset();
+    const auto started = Clock::now();
+    const QImage picture = m_decoder->decode(
+        jpeg ? V4L2_PIX_FMT_MJPEG : V4L2_PIX_FMT_YUYV,
+        reinterpret_cast<const unsigned char*>(sent.constData()), std::size_t(sent.size()),
+        m_size.width() & ~1, m_size.height(), (m_size.width() & ~1) * 2, m_decodeSize);
+    m_compressed = jpeg && !picture.isNull() ? sent : QByteArray();
+    m_sentSize = m_decoder->lastFrameSize();
+    if (whole && !picture.isNull()) {
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        m_wholeDecodeMs = m_wholeDecodeMs > 0 ? 0.8 * m_wholeDecodeMs + 0.2 * ms : ms;
+    }
+    return picture;
+}
+
+QImage VirtualCamera::decodedOnThreads(const QByteArray& sent)
+{
+    if (!m_threads)
+        m_threads = std::make_unique<OrderedJpegDecoder>(
+            std::max(2, int(std::thread::hardware_concurrency())));
+    const auto now = Clock::now();
+    m_threads->push(
+        sent, m_decodeSize,
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count());
+    // A frame comes out once the threads have one each on the way.
+    if (m_threads->pending() < m_threads->threads())
+        return QImage();
+    std::optional<OrderedJpegDecoder::Frame> frame = m_threads->pop(now + std::chrono::seconds(1));
+    if (!frame || frame->picture.isNull())
+        return QImage();
+    m_compressed = frame->jpeg;
+    m_sentSize = frame->sentSize;
+    m_frameTimeUs = frame->timeUs;
+    return frame->picture;
+}
+
+void VirtualCamera::setDecodeSize(const QSize& atLeast)
+{
+    m_decodeSize = atLeast;
+}
+
+QByteArray VirtualCamera::compressedFrame() const
+{
+    return m_compressed;
+}
+
+QSize VirtualCamera::sentFrameSize(const QImage& frame) const
+{
+    return m_loop && !m_sentSize.isEmpty() ? m_sentSize : frame.size();
 }
 
 void VirtualCamera::stopStream()
 {
     m_streaming = false;
+    m_threads.reset();
+    m_loop.reset();
     m_returnedDeskFrame = false;
     m_video.reset();
 }
@@ -179,7 +287,13 @@ FrameReadResult VirtualCamera::readFrame(QImage* frame, int timeoutMs)
         m_wake.wait_until(lock, deadline, [this] { return m_gone.load(); });
         return m_gone ? FrameReadResult::DeviceGone : FrameReadResult::NoFrame;
     }
-    if (!m_deskFrames && m_spec.source.isEmpty()) {
+    if (m_loop && !m_loop->ready()) {
+        // The camera's first frame comes once its loop has one.
+        if (!m_loop->waitForFirst(deadline))
+            return m_gone ? FrameReadResult::DeviceGone : FrameReadResult::NoFrame;
+        m_next = Clock::now();
+    }
+    if (!m_loop && !m_deskFrames && m_spec.source.isEmpty()) {
         // While the page may still be drawn on another thread: the first
         // frame's clock then finds its fonts ready.
         DeskPage::prepareClock(m_size);
@@ -203,7 +317,7 @@ FrameReadResult VirtualCamera::readFrame(QImage* frame, int timeoutMs)
     if (m_next + QueuedFrames * m_interval < now)
         m_next = now + m_interval;
 
-    const QImage picture = nextPicture(QDateTime::currentDateTime());
+    const QImage picture = m_loop ? replayedPicture() : nextPicture(QDateTime::currentDateTime());
     if (picture.isNull())
         return FrameReadResult::NoFrame;
     settleFocus();
@@ -227,6 +341,9 @@ FrameReadResult VirtualCamera::readFrame(QImage* frame, int timeoutMs)
         }
     }
     const bool neutral = VirtualCameraOptics::isNeutral(s);
+    // The camera's optics change what it sends: not the bytes replayed.
+    if (!neutral)
+        m_compressed = QByteArray();
     *frame = neutral ? picture : VirtualCameraOptics::apply(picture, s);
     m_returnedDeskFrame = neutral && m_deskFrames && m_fittedPicture.isNull() && !m_video;
     ++m_frameNumber;

@@ -14,6 +14,9 @@
 #include <vector>
 
 class DeskFrames;
+class EncodedFrameLoop;
+class OrderedJpegDecoder;
+class V4l2FrameDecoder;
 class VideoFileSource;
 
 // A camera made of pictures: the generated desk page, or the picture or video
@@ -44,6 +47,10 @@ public:
     void stopStream() override;
     FrameReadResult readFrame(QImage* frame, int timeoutMs) override;
     const uchar* bottomUpRows(const QImage& frame) override;
+    void setDecodeSize(const QSize& atLeast) override;
+    QByteArray compressedFrame() const override;
+    QSize sentFrameSize(const QImage& frame) const override;
+    qint64 frameTimeUs() const override { return m_frameTimeUs; }
     bool isGone() const override;
     QList<CameraControlInfo> controls() override;
     std::optional<CameraControlInfo> control(quint32 id) override;
@@ -54,6 +61,11 @@ public:
 
 private:
     QImage nextPicture(const QDateTime& now);
+    // With a format other than pixels: the loop the camera replays.
+    void startLoop();
+    QImage replayedPicture();
+    // Whole JPEG frames decoded on more than one thread.
+    QImage decodedOnThreads(const QByteArray& sent);
     int value(quint32 id) const;
     CameraControlInfo* find(quint32 id);
     void settleFocus();
@@ -81,4 +93,17 @@ private:
     QImage m_fittedPicture;
     std::unique_ptr<VideoFileSource> m_video;
     std::chrono::steady_clock::time_point m_videoStart;
+    // What the camera sends, and how it is decoded: capture thread.
+    std::unique_ptr<EncodedFrameLoop> m_loop;
+    std::unique_ptr<V4l2FrameDecoder> m_decoder;
+    QSize m_decodeSize;
+    QByteArray m_compressed;
+    QSize m_sentSize;
+    quint64 m_loopIndex = 0;
+    // How long a whole frame takes to decode on the capture thread (ms,
+    // smoothed); beyond most of a frame's interval, whole frames are decoded
+    // on threads.
+    double m_wholeDecodeMs = 0;
+    std::unique_ptr<OrderedJpegDecoder> m_threads;
+    qint64 m_frameTimeUs = 0;
 };

@@ -54,6 +54,17 @@ QList<QSize> parseResolutions(const QString& text, QString* why)
     return sizes;
 }
 
+// "mjpeg" or "yuyv": what the camera sends.
+std::optional<VirtualCameraFormat> parseFormat(const QString& value, QString* why)
+{
+    if (value == QLatin1String("mjpeg"))
+        return VirtualCameraFormat::Mjpeg;
+    if (value == QLatin1String("yuyv"))
+        return VirtualCameraFormat::Yuyv;
+    *why = QStringLiteral("format \"%1\" is not mjpeg or yuyv").arg(value);
+    return std::nullopt;
+}
+
 std::optional<VirtualCameraSpec> parseEntry(const QString& entry, QString* why)
 {
     // A source path may itself hold no ':' or ','; everything else is split here.
@@ -102,8 +113,13 @@ std::optional<VirtualCameraSpec> parseEntry(const QString& entry, QString* why)
                            .arg(VirtualCameraConfig::MaxFps);
                 return std::nullopt;
             }
+        } else if (key == QLatin1String("format")) {
+            const auto format = parseFormat(value, why);
+            if (!format)
+                return std::nullopt;
+            spec.format = *format;
         } else {
-            *why = QStringLiteral("unknown option \"%1\" (source, res or fps)").arg(key);
+            *why = QStringLiteral("unknown option \"%1\" (source, res, fps or format)").arg(key);
             return std::nullopt;
         }
     }

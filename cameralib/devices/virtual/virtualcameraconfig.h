@@ -12,6 +12,15 @@ enum class VirtualCameraRole
     Other
 };
 
+// What the camera sends: finished pixels, or what real cameras send, a JPEG
+// per frame (Motion-JPEG) or raw YUYV, decoded as a V4L2 camera's frames are.
+enum class VirtualCameraFormat
+{
+    Pixels,
+    Mjpeg,
+    Yuyv
+};
+
 struct VirtualCameraSpec
 {
     VirtualCameraRole role = VirtualCameraRole::Main;
@@ -22,12 +31,13 @@ struct VirtualCameraSpec
     // Frames a second; Unpaced: as fast as the pictures can be made.
     int fps = 30;
     static constexpr int Unpaced = 0;
+    VirtualCameraFormat format = VirtualCameraFormat::Pixels;
 };
 
 // The DIVAZU_VIRTUAL_CAMERAS grammar: a comma-separated list of entries, each
 // a role (main, sub, other) followed by options ":source=FILE",
 // ":res=WxH|WxH...", ":fps=N" or ":fps=max" (no pacing: as fast as the
-// pictures can be made) in any order, each at most once.
+// pictures can be made), ":format=mjpeg|yuyv" in any order, each at most once.
 class VirtualCameraConfig
 {
 public:

@@ -139,6 +139,20 @@ QString fnGetCameraKey(int index)
     return d->device()->info().key;
 }
 
+CameraFaultReport fnGetCameraFault(int index)
+{
+    CameraSession* session = cameraSession(index);
+    succeeded();
+    return session ? session->d()->fault() : CameraFaultReport();
+}
+
+double fnGetCameraFps(int index)
+{
+    CameraSession* session = cameraSession(index);
+    succeeded();
+    return session ? session->d()->deliveredFps() : 0.0;
+}
+
 void fnSetDefaultResolution(int index, int n)
 {
     if (CameraSessionPrivate* d = anyCamera(index))

@@ -5,6 +5,7 @@
 #include "camera/cameramodel.h"
 #include "camera/cameraselection.h"
 #include "camera/toolbargeometry.h"
+#include "camerafaults/camerafaultwatch.h"
 #include "cameralib/camerahotplugmonitor.h"
 #include "cameralib/cameralib.h"
 #include "platform/desktoprects.h"
@@ -365,7 +366,7 @@ void QMainWidget::openCameras(const QString& rotateText)
 
     if (m_iMainIndex >= 0)
         startMainHead();
-    else
+    else if (!watchDeniedCamera())
         showNotice(QStringLiteral("请连接设备!"), QString(), this);
     fnSetCameraProp(m_iMainIndex, 4, CameraControlFocus, true);
 }
@@ -375,11 +376,39 @@ void QMainWidget::startMainHead()
     fnSetDefaultResolution(m_iMainIndex, 0);
     WriteLog("启动摄像头%d预览", m_iMainIndex);
     fnOpenCamera(m_iMainIndex, snapshotWindow());
+    watchMainHead();
     expectFrameSize(QSize(fnGetResWidth(m_iMainIndex, 0), fnGetResHeight(m_iMainIndex, 0)));
     WriteLog("设置视频回调");
     fnSetVideoCB(m_iMainIndex, VideoCallback);
     m_nResolutionChoice = 0;
     RefillResolutionList();
+}
+
+CameraFaultWatch* QMainWidget::faultWatch()
+{
+    if (!m_pFaultWatch)
+        m_pFaultWatch = new CameraFaultWatch(this, QStringLiteral("主头"));
+    return m_pFaultWatch;
+}
+
+void QMainWidget::watchMainHead()
+{
+    // A camera held by another program is opened again until it is free.
+    faultWatch()->watch(m_iMainIndex,
+                        [this] { return fnOpenCamera(m_iMainIndex, snapshotWindow()); });
+}
+
+bool QMainWidget::watchDeniedCamera()
+{
+    // A camera this user may not open offers no sizes, so it never becomes
+    // the main head; the teacher is told why rather than to attach one.
+    for (int i = 0; i < m_nCameraCount; ++i) {
+        if (fnGetCameraFault(i).fault == CameraFault::Denied) {
+            faultWatch()->watch(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 void QMainWidget::setChosenCamera(const QString& key)
@@ -1049,6 +1078,7 @@ void QMainWidget::hotPlugOpen()
     fnGetCameraCount();
     fnSetDefaultResolution(m_iMainIndex, 0);
     fnOpenCamera(m_iMainIndex, snapshotWindow());
+    watchMainHead();
     fnSetVideoCB(m_iMainIndex, VideoCallback);
     // The camera starts at native resolution 0, and the box must say so. Every
     // stream stopped when the camera went, so nothing is swapped any more.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cameralib/camerafault.h"
+
 #include <QImage>
 #include <QList>
 #include <QPair>
@@ -94,6 +96,10 @@ public:
     // microseconds), as the device tells it; 0 when it cannot, and the
     // caller takes the time of reading. Capture thread.
     virtual qint64 frameTimeUs() const { return 0; }
+    // Why the last startStream failed, or that it streams below the size
+    // asked for; None after a clean start. A camera this user may not open
+    // says Denied from the start. GUI thread.
+    virtual CameraFaultReport fault() const { return {}; }
     // True once the device was found unplugged.
     virtual bool isGone() const = 0;
 

@@ -58,6 +58,7 @@ public:
     FrameReadResult readFrame(QImage* frame, int timeoutMs) override;
     qint64 frameTimeUs() const override { return m_frameTimeUs; }
     bool isGone() const override;
+    CameraFaultReport fault() const override;
     QList<CameraControlInfo> controls() override;
     std::optional<CameraControlInfo> control(quint32 id) override;
     bool setControl(quint32 id, int value) override;
@@ -77,6 +78,8 @@ private:
     bool failed(int error);
     // Format, buffers and stream on, on the open device.
     bool setUp(int resolution, QString* error);
+    // Records what a failed open or start means for the user.
+    void noteStartFault(int error);
     // Stream off and buffers freed; the device stays open.
     void halt();
     void releaseBuffers();
@@ -122,4 +125,8 @@ private:
     bool m_restartedSinceFrame = false;
     bool m_sizeMismatchTold = false;
     qint64 m_frameTimeUs = 0;
+    // The errno of setUp's failing call, 0 when it failed otherwise.
+    int m_setUpError = 0;
+    // GUI thread.
+    CameraFaultReport m_fault;
 };

@@ -45,6 +45,7 @@ public:
     FrameReadResult readFrame(QImage* frame, int timeoutMs) override;
     const uchar* bottomUpRows(const QImage& frame) override;
     bool isGone() const override;
+    CameraFaultReport fault() const override;
     QList<CameraControlInfo> controls() override;
     std::optional<CameraControlInfo> control(quint32 id) override;
     bool setControl(quint32 id, int value) override;
@@ -54,12 +55,16 @@ public:
 
 private:
     QImage nextPicture(const QDateTime& now);
+    // The fault the camera stands for is in force now.
+    bool faultActive(CameraFault fault) const;
     int value(quint32 id) const;
     CameraControlInfo* find(quint32 id);
     void settleFocus();
 
     const VirtualCameraSpec m_spec;
     const CameraDeviceInfo m_info;
+    // GUI thread.
+    CameraFaultReport m_fault;
 
     mutable std::mutex m_controlMutex;
     std::vector<CameraControlInfo> m_controls;

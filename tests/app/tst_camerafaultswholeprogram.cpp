@@ -1,0 +1,107 @@
+// Each device fault a classroom camera may have, stood for by a virtual
+// camera: the presenter says what is wrong and what to do, in a notice over
+// the picture and in the log, and the picture comes once the fault is gone.
+#include "../common/wholeprogram.h"
+
+#include <QTest>
+
+class TestCameraFaultsWholeProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void faultIsSaid_data();
+    void faultIsSaid();
+};
+
+namespace {
+
+const QString NoticeTitle = QStringLiteral("摄像头提示");
+
+bool waitForLog(const WholeProgram& program, const QByteArray& text, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (program.log().contains(text))
+            return true;
+        QTest::qWait(200);
+    }
+    return program.log().contains(text);
+}
+
+bool waitForNotice(bool shown, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (windowRect(NoticeTitle).isValid() == shown)
+            return true;
+        QTest::qWait(200);
+    }
+    return windowRect(NoticeTitle).isValid() == shown;
+}
+
+} // namespace
+
+void TestCameraFaultsWholeProgram::faultIsSaid_data()
+{
+    QTest::addColumn<QString>("cameras");
+    // Parts of the logged notice: what is wrong and the remedy.
+    QTest::addColumn<QStringList>("said");
+    // The fault goes by itself (a program lets go of the camera, frames come).
+    QTest::addColumn<bool>("recovers");
+
+    QTest::newRow("no permission")
+        << QStringLiteral("main:fault=denied")
+        << QStringList{QStringLiteral("没有使用摄像头的权限"), QStringLiteral("video 组"),
+                       QStringLiteral("重新登录")}
+        << false;
+    QTest::newRow("held by another program")
+        << QStringLiteral("main:fault=busy/5")
+        << QStringList{QStringLiteral("被其他程序占用：virtual-holder (pid 1)"),
+                       QStringLiteral("自动打开")}
+        << true;
+    QTest::newRow("USB bandwidth")
+        << QStringLiteral("main:fault=bandwidth")
+        << QStringList{QStringLiteral("USB 带宽不足"), QStringLiteral("1280×720"),
+                       QStringLiteral("USB 3.0 接口")}
+        << false;
+    QTest::newRow("no frame") << QStringLiteral("other:fault=noframe/6")
+                              << QStringList{QStringLiteral("3 秒内没有送来画面"),
+                                             QStringLiteral("拔下摄像头再插上")}
+                              << true;
+}
+
+void TestCameraFaultsWholeProgram::faultIsSaid()
+{
+    QFETCH(QString, cameras);
+    QFETCH(QStringList, said);
+    QFETCH(bool, recovers);
+
+    WholeProgram program(cameras);
+    QVERIFY(program.isValid());
+    QVERIFY(program.start());
+    QVERIFY(program.waitUntilReady());
+
+    const QByteArray line = QByteArrayLiteral("主头(摄像头0)故障: ");
+    QVERIFY2(waitForLog(program, line, 15000), program.log().right(2000).constData());
+    const QByteArray log = program.log();
+    const QByteArray notice = log.mid(log.indexOf(line)).split('\n').first();
+    for (const QString& part : said)
+        QVERIFY2(notice.contains(part.toUtf8()), notice.constData());
+    QVERIFY(waitForNotice(true, 5000));
+    // The fault is said instead of asking for a camera.
+    QVERIFY(!windowExists(QStringLiteral("提示")));
+
+    if (recovers) {
+        QVERIFY2(waitForLog(program, "主头(摄像头0)恢复正常", 20000),
+                 program.log().right(2000).constData());
+        QVERIFY(waitForNotice(false, 3000));
+        QTest::qWait(1000);
+        // The desk's picture is on the screen.
+        QVERIFY(distinctColours(grabScreen()) > 200);
+    }
+    QVERIFY(program.stop());
+}
+
+QTEST_MAIN(TestCameraFaultsWholeProgram)
+#include "tst_camerafaultswholeprogram.moc"

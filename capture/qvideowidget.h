@@ -5,6 +5,7 @@
 #include <memory>
 
 class CaptureCamera;
+class CameraFaultWatch;
 class CaptureContext;
 class QMultiCapDialog;
 
@@ -70,6 +71,8 @@ private:
     std::unique_ptr<Ui::QVideoWidget> ui;
     std::unique_ptr<QMultiCapDialog> m_pMultiCapDialog;
     std::unique_ptr<CaptureCamera> m_camera;
+    // Made when the window is first shown.
+    CameraFaultWatch* m_faultWatch = nullptr;
     std::unique_ptr<CaptureContext> m_context;
     // The running recording: its camera and file.
     int m_nRecordIndex = -1;

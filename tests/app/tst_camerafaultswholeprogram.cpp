@@ -12,6 +12,7 @@ class TestCameraFaultsWholeProgram : public QObject
 private slots:
     void faultIsSaid_data();
     void faultIsSaid();
+    void captureWindowSaysItToo();
 };
 
 namespace {
@@ -38,6 +39,18 @@ bool waitForNotice(bool shown, int ms)
         QTest::qWait(200);
     }
     return windowRect(NoticeTitle).isValid() == shown;
+}
+
+int visibleWindows(const QString& title)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
+    if (!search.waitForFinished(5000))
+        return -1;
+    return int(search.readAllStandardOutput().trimmed().split('\n').size()) -
+           (search.exitCode() != 0);
 }
 
 } // namespace
@@ -100,6 +113,23 @@ void TestCameraFaultsWholeProgram::faultIsSaid()
         // The desk's picture is on the screen.
         QVERIFY(distinctColours(grabScreen()) > 200);
     }
+    QVERIFY(program.stop());
+}
+
+void TestCameraFaultsWholeProgram::captureWindowSaysItToo()
+{
+    WholeProgram program(QStringLiteral("main:fault=noframe"));
+    QVERIFY(program.isValid());
+    QVERIFY(program.start());
+    QVERIFY(program.waitUntilReady());
+    QVERIFY(waitForLog(program, "主头(摄像头0)故障: ", 15000));
+    // "编辑": the capture window shows the main head and says what the
+    // presenter says.
+    QVERIFY(click(barButton(3)));
+    QTRY_VERIFY_WITH_TIMEOUT(!windowRect(QStringLiteral("高拍仪")).isEmpty(), 10000);
+    QVERIFY(waitForLog(program, "采集窗口(摄像头0)故障: 摄像头 3 秒内没有送来画面", 5000));
+    // A notice of its own, beside the presenter's.
+    QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(NoticeTitle), 2, 5000);
     QVERIFY(program.stop());
 }
 

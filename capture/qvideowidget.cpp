@@ -101,6 +101,17 @@ void QVideoWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     ui->lineEditCapPath->setText(m_context->captureFolder());
+    previewMainHead();
+}
+
+void QVideoWidget::followMainHead()
+{
+    if (isVisible())
+        previewMainHead();
+}
+
+void QVideoWidget::previewMainHead()
+{
     m_camera->setPreviewWindow(mainIndex(), ui->widgetPreview);
     m_camera->setPreviewVisible(mainIndex(), true);
     // The presenter opens the main head and retries it; here it is only said.

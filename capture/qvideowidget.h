@@ -28,6 +28,9 @@ public:
                  QWidget* parent = nullptr);
     ~QVideoWidget() override;
 
+    // Another camera became the main head: a shown window previews it.
+    void followMainHead();
+
     // One picture into the capture folder. Returns what failed, for the user,
     // or an empty text.
     QString capturePicture();
@@ -59,6 +62,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void previewMainHead();
     void hideEvent(QHideEvent* event) override;
 
 private:

@@ -420,6 +420,14 @@ void QMainWidget::setChosenCamera(const QString& key)
     if (main.index < 0 || main.index == m_iMainIndex)
         return;
     WriteLog("主头改为摄像头%d (原为%d)", main.index, m_iMainIndex);
+    // Mirror, black-and-white and negative belong to the main head's
+    // picture, not to a camera: they go with the role.
+    const bool mirror = fnGetMirror(m_iMainIndex);
+    const bool blackWhite = fnGetBlackWhite(m_iMainIndex);
+    const bool negative = m_handOver.isNegative();
+    fnSetMirror(m_iMainIndex, false);
+    fnSetBlackWhite(m_iMainIndex, false);
+    fnSetNegative(m_iMainIndex, false);
     // Each camera back in its own window before the heads change roles.
     if (m_bSwapped)
         onSwitch();
@@ -432,7 +440,11 @@ void QMainWidget::setChosenCamera(const QString& key)
     takeMainHead(main, cameras);
     m_iSubIndex = findSubHead(cameras, m_iMainIndex, subHeadModels()).index;
     WriteLog("主头索引为: %d, 副头索引为: %d", m_iMainIndex, m_iSubIndex);
+    fnSetMirror(m_iMainIndex, mirror);
+    fnSetBlackWhite(m_iMainIndex, blackWhite);
+    fnSetNegative(m_iMainIndex, negative);
     startMainHead();
+    m_context->mainHeadChanged();
 }
 
 void QMainWidget::connectToolbar()

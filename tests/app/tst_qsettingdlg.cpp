@@ -3,7 +3,10 @@
 
 #include "app/divazudarozuizer.h"
 #include "app/programsettingscontext.h"
+#include "cameralib/cameralib.h"
+#include "cameralib/session/camerasession.h"
 #include "capture/qsubcamwidget.h"
+#include "capture/qvideowidget.h"
 #include "platform/folders.h"
 #include "platform/privateprofile.h"
 #include "platform/windowmessageserver.h"
@@ -173,6 +176,7 @@ private slots:
     void pictureModes_data();
     void pictureModes();
     void cameraChoice();
+    void pictureModesFollowTheChosenCamera();
 
 private:
     template <typename T> T* child(const char* name) const
@@ -651,6 +655,42 @@ void TestQSettingDlg::pictureModes()
     const QImage again = photo();
     QVERIFY(closeTo(again.pixel(kLeftProbe), kRed));
     QVERIFY(closeTo(again.pixel(QPoint(600, 400)), kBlue));
+}
+
+// Mirror and black-and-white are the main head's: a chosen camera takes them
+// over from the former main head, and the capture window shows the new one.
+void TestQSettingDlg::pictureModesFollowTheChosenCamera()
+{
+    QVideoWidget* capture = m_bar->m_pVideoWidget;
+    QVERIFY(capture);
+    capture->show();
+    QVERIFY(QTest::qWaitForWindowExposed(capture));
+    button("pushButtonMirror")->click();
+    button("pushButtonBW")->click();
+    QVERIFY(fnGetMirror(0) && fnGetBlackWhite(0));
+
+    child<QComboBox>("comboBoxDev")->setCurrentIndex(2);
+    QCOMPARE(g_pMainWidget->m_iMainIndex, 1);
+    QVERIFY(fnGetMirror(1));
+    QVERIFY(fnGetBlackWhite(1));
+    QVERIFY(!fnGetMirror(0));
+    QVERIFY(!fnGetBlackWhite(0));
+    reopen();
+    QVERIFY(button("pushButtonMirror")->isChecked());
+    QVERIFY(button("pushButtonBW")->isChecked());
+    QTRY_VERIFY(cameraSession(1)->previewWidget() &&
+                cameraSession(1)->previewWidget()->window() == capture);
+
+    child<QComboBox>("comboBoxDev")->setCurrentIndex(0);
+    QCOMPARE(g_pMainWidget->m_iMainIndex, 0);
+    QVERIFY(fnGetMirror(0) && fnGetBlackWhite(0));
+    QVERIFY(!fnGetMirror(1) && !fnGetBlackWhite(1));
+    QTRY_VERIFY(cameraSession(0)->previewWidget() &&
+                cameraSession(0)->previewWidget()->window() == capture);
+    button("pushButtonMirror")->click();
+    button("pushButtonBW")->click();
+    QVERIFY(!fnGetMirror(0) && !fnGetBlackWhite(0));
+    capture->hide();
 }
 
 // The camera choice: the main head changes at once and after a restart, and

@@ -19,6 +19,7 @@
 // Thread rule: every call is made from the GUI thread. The frame callback runs
 // on the library's capture thread.
 
+#include "cameralib/camerafacts.h"
 #include "cameralib/camerafault.h"
 
 #include <QString>
@@ -95,6 +96,9 @@ QString fnGetCameraKey(int index);
 CameraFaultReport fnGetCameraFault(int index);
 // Frames a second the camera delivered over the last second; 0 when closed.
 double fnGetCameraFps(int index);
+// Everything known of camera index, for the fault guide; present false for
+// an index without a camera.
+CameraFacts fnGetCameraFacts(int index);
 
 // Native resolution number used by the next fnOpenCamera.
 void fnSetDefaultResolution(int index, int n);

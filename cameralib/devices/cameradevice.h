@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cameralib/camerafacts.h"
 #include "cameralib/camerafault.h"
 
 #include <QImage>
@@ -100,6 +101,10 @@ public:
     // asked for; None after a clean start. A camera this user may not open
     // says Denied from the start. GUI thread.
     virtual CameraFaultReport fault() const { return {}; }
+    // Each size the device offers with the format it streams it in.
+    virtual QList<CameraFormatInfo> formats() const { return {}; }
+    // The USB link's speed in Mbit/s, 0 when unknown.
+    virtual double usbSpeedMbps() const { return 0; }
     // True once the device was found unplugged.
     virtual bool isGone() const = 0;
 

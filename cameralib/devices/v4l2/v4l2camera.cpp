@@ -1,9 +1,11 @@
 #include "cameralib/devices/v4l2/v4l2camera.h"
 #include "cameralib/devices/deviceholders.h"
+#include "cameralib/devices/usbsysfs.h"
 
 #include <linux/videodev2.h>
 #include <poll.h>
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
@@ -409,6 +411,24 @@ bool V4l2Camera::failed(int error)
         m_gone = true;
     }
     return m_gone;
+}
+
+QList<CameraFormatInfo> V4l2Camera::formats() const
+{
+    QList<CameraFormatInfo> list;
+    for (const V4l2Mode& mode : m_modes) {
+        const char code[4] = {char(mode.pixelFormat & 0xff), char((mode.pixelFormat >> 8) & 0xff),
+                              char((mode.pixelFormat >> 16) & 0xff),
+                              char((mode.pixelFormat >> 24) & 0xff)};
+        list.append({mode.size, QString::fromLatin1(code, 4).trimmed(),
+                     V4l2FrameDecoder::isCompressed(mode.pixelFormat)});
+    }
+    return list;
+}
+
+double V4l2Camera::usbSpeedMbps() const
+{
+    return usbLinkOfVideoNode(QStringLiteral("/sys"), QFileInfo(devicePath()).fileName()).speedMbps;
 }
 
 CameraFaultReport V4l2Camera::fault() const

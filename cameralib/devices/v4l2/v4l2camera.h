@@ -59,6 +59,8 @@ public:
     qint64 frameTimeUs() const override { return m_frameTimeUs; }
     bool isGone() const override;
     CameraFaultReport fault() const override;
+    QList<CameraFormatInfo> formats() const override;
+    double usbSpeedMbps() const override;
     QList<CameraControlInfo> controls() override;
     std::optional<CameraControlInfo> control(quint32 id) override;
     bool setControl(quint32 id, int value) override;

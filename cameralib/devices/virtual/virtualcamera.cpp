@@ -116,6 +116,20 @@ bool VirtualCamera::faultActive(CameraFault fault) const
            Clock::now() - faultEpoch() < std::chrono::seconds(m_spec.faultSeconds);
 }
 
+QList<CameraFormatInfo> VirtualCamera::formats() const
+{
+    QList<CameraFormatInfo> list;
+    for (const QSize& size : resolutions())
+        list.append({size, QStringLiteral("BGR3"), false});
+    return list;
+}
+
+double VirtualCamera::usbSpeedMbps() const
+{
+    // One that cannot carry its largest size sits on a USB 2 port.
+    return m_spec.fault == CameraFault::Bandwidth ? 480 : 5000;
+}
+
 CameraFaultReport VirtualCamera::fault() const
 {
     return m_fault;

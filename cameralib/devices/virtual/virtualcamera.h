@@ -46,6 +46,8 @@ public:
     const uchar* bottomUpRows(const QImage& frame) override;
     bool isGone() const override;
     CameraFaultReport fault() const override;
+    QList<CameraFormatInfo> formats() const override;
+    double usbSpeedMbps() const override;
     QList<CameraControlInfo> controls() override;
     std::optional<CameraControlInfo> control(quint32 id) override;
     bool setControl(quint32 id, int value) override;

@@ -5,6 +5,9 @@
 
 class SettingsContext;
 
+class QPlainTextEdit;
+class QTimer;
+
 namespace Ui {
 class QSettingDlg;
 }
@@ -48,6 +51,9 @@ private:
     void fillLanguageBox(int language);
     void setLanguageTexts(int language);
     void showHardwarePage();
+    // The box of what was found about the cameras, above the hardware advice.
+    void showFoundFacts(bool shown);
+    void refreshFoundFacts();
     void showSoftwarePage();
 
     // The per-user conf.ini; empty without a launcher.
@@ -55,4 +61,7 @@ private:
 
     std::unique_ptr<Ui::QSettingDlg> ui;
     std::unique_ptr<SettingsContext> m_context;
+    QPlainTextEdit* m_pFound = nullptr;
+    // Keeps the frame rates current while the facts are shown.
+    QTimer* m_pFoundTimer = nullptr;
 };

@@ -28,14 +28,3 @@ UsbLinkFacts usbLinkOfVideoNode(const QString& sysRoot, const QString& node)
     facts.port = readLine(device + QStringLiteral("/devpath"));
     return facts;
 }
-
-QString usbGeneration(double speedMbps)
-{
-    if (speedMbps >= 5000)
-        return QStringLiteral("USB 3");
-    if (speedMbps >= 480)
-        return QStringLiteral("USB 2");
-    if (speedMbps > 0)
-        return QStringLiteral("USB 1");
-    return QString();
-}

@@ -14,6 +14,3 @@ struct UsbLinkFacts
 // Reads sysRoot/class/video4linux/NODE/device (the USB interface), and its
 // parent, the USB device. sysRoot is "/sys" but for tests.
 UsbLinkFacts usbLinkOfVideoNode(const QString& sysRoot, const QString& node);
-
-// "USB 1", "USB 2" or "USB 3" for a link speed; empty for 0.
-QString usbGeneration(double speedMbps);

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMutex>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -177,6 +178,7 @@ private slots:
     void pictureModes();
     void cameraChoice();
     void pictureModesFollowTheChosenCamera();
+    void faultGuideShowsTheCameras();
 
 private:
     template <typename T> T* child(const char* name) const
@@ -691,6 +693,33 @@ void TestQSettingDlg::pictureModesFollowTheChosenCamera()
     button("pushButtonBW")->click();
     QVERIFY(!fnGetMirror(0) && !fnGetBlackWhite(0));
     capture->hide();
+}
+
+// Above its advice the guide says what it found of each camera, the frame
+// rate kept current; closed, the dialog is as designed again.
+void TestQSettingDlg::faultGuideShowsTheCameras()
+{
+    m_dialog->show();
+    const int height = m_dialog->height();
+    button("pushButtonDetect")->click();
+    auto* found = child<QPlainTextEdit>("plainTextEditFound");
+    QVERIFY(found->isVisible());
+    QVERIFY(m_dialog->height() > height);
+    // The advice stays beneath the facts.
+    QVERIFY(child<QLabel>("labelCheck1")->y() >= found->geometry().bottom());
+    const QString text = found->toPlainText();
+    QVERIFY2(text.contains("摄像头1：Virtual camera 1 (main)\nUSB 接口 1，USB 3（5000 Mbit/s）"),
+             qPrintable(text));
+    QVERIFY2(text.contains("摄像头2：Virtual camera 2 (sub)"), qPrintable(text));
+    QVERIFY2(text.contains("格式：BGR3（未压缩）"), qPrintable(text));
+    // The main head streams: its rate is measured, not 0.
+    QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression("可以打开，当前 [1-9][0-9.]* 帧/秒")
+                                 .match(found->toPlainText())
+                                 .hasMatch(),
+                             5000);
+    button("pushButtonDetect")->click();
+    QVERIFY(!found->isVisible());
+    QCOMPARE(m_dialog->height(), height);
 }
 
 // The camera choice: the main head changes at once and after a restart, and

@@ -15,8 +15,6 @@ class TestUsbSysfs : public QObject
 private slots:
     void linkOfVideoNode_data();
     void linkOfVideoNode();
-    void generation_data();
-    void generation();
 };
 
 namespace {
@@ -70,25 +68,6 @@ void TestUsbSysfs::linkOfVideoNode()
     // A node that is not there, or on no device, tells nothing.
     QCOMPARE(usbLinkOfVideoNode(sys.path(), "video9").speedMbps, 0.0);
     QVERIFY(usbLinkOfVideoNode(sys.filePath("missing"), "video2").port.isEmpty());
-}
-
-void TestUsbSysfs::generation_data()
-{
-    QTest::addColumn<double>("mbps");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("unknown") << 0.0 << QString();
-    QTest::newRow("low speed") << 1.5 << "USB 1";
-    QTest::newRow("full speed") << 12.0 << "USB 1";
-    QTest::newRow("high speed") << 480.0 << "USB 2";
-    QTest::newRow("super speed") << 5000.0 << "USB 3";
-    QTest::newRow("super speed plus") << 20000.0 << "USB 3";
-}
-
-void TestUsbSysfs::generation()
-{
-    QFETCH(double, mbps);
-    QFETCH(QString, text);
-    QCOMPARE(usbGeneration(mbps), text);
 }
 
 QTEST_GUILESS_MAIN(TestUsbSysfs)

@@ -11,11 +11,12 @@
 #include "platform/shellopen.h"
 #include "settings/backgroundbuttonstyle.h"
 #include "settings/camerafactstext.h"
-#include "settings/decoderinstaller.h"
+#include "settings/codeccheck.h"
 #include "settings/settingscontext.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -364,9 +365,11 @@ void QSettingDlg::showSoftwarePage()
 
 void QSettingDlg::onInstall()
 {
-    const QString problem = startDecoderInstaller();
-    if (problem.isEmpty())
-        return;
-    WriteLog("%s", problem.toLocal8Bit().constData());
-    showNotice(problem, QStringLiteral("提示"), this);
+    // There is no installer program on this system: the program checks its
+    // own codec and recognition parts and says what to install instead.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString report = codecCheckReport(codecProblems(systemCodecProbes()));
+    QGuiApplication::restoreOverrideCursor();
+    WriteLog("%s", report.toLocal8Bit().constData());
+    showNotice(report, QStringLiteral("提示"), this);
 }

@@ -1,3 +1,4 @@
+#include "settings/codeccheck.h"
 #include "settings/qsettingdlg.h"
 #include "tests/common/fakedrawtool.h"
 
@@ -172,7 +173,7 @@ private slots:
     void openingLanguage();
     void faultGuide_data();
     void faultGuide();
-    void missingInstaller();
+    void decoderCheck();
     void presenterButtons();
     void pictureModes_data();
     void pictureModes();
@@ -564,7 +565,9 @@ void TestQSettingDlg::faultGuide()
                               : "2 , 确认USB是连接到电脑\n的USB口上, 并切换到\nUSB3.0接口上。"));
 }
 
-void TestQSettingDlg::missingInstaller()
+// "重装解码器" starts no installer program (there is none here): it checks
+// the program's own codec and recognition parts and says what it found.
+void TestQSettingDlg::decoderCheck()
 {
     QVERIFY(!QFileInfo::exists(programDirectory() + "解码器"));
     m_dialog->show();
@@ -575,7 +578,8 @@ void TestQSettingDlg::missingInstaller()
     button("pushButtonInst")->click();
     QVERIFY(answer.seen);
     QCOMPARE(answer.title, QString("提示"));
-    QVERIFY2(answer.text.contains(programDirectory() + "解码器"), qPrintable(answer.text));
+    QCOMPARE(answer.text, codecCheckReport(codecProblems(systemCodecProbes())));
+    QVERIFY2(answer.text.startsWith("解码器检查"), qPrintable(answer.text));
 }
 
 void TestQSettingDlg::presenterButtons()

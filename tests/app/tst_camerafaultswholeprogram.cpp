@@ -2,6 +2,7 @@
 // camera: the presenter says what is wrong and what to do, in a notice over
 // the picture and in the log, and the picture comes once the fault is gone.
 #include "../common/wholeprogram.h"
+#include "camera/toolbargeometry.h"
 
 #include <QTest>
 
@@ -13,6 +14,7 @@ private slots:
     void faultIsSaid_data();
     void faultIsSaid();
     void captureWindowSaysItToo();
+    void subCameraWindowRetriesABusySubHead();
 };
 
 namespace {
@@ -130,6 +132,31 @@ void TestCameraFaultsWholeProgram::captureWindowSaysItToo()
     QVERIFY(waitForLog(program, "采集窗口(摄像头0)故障: 摄像头 3 秒内没有送来画面", 5000));
     // A notice of its own, beside the presenter's.
     QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(NoticeTitle), 2, 5000);
+    QVERIFY(program.stop());
+}
+
+void TestCameraFaultsWholeProgram::subCameraWindowRetriesABusySubHead()
+{
+    WholeProgram program(QStringLiteral("main,sub:fault=busy/10"));
+    QVERIFY(program.isValid());
+    QVERIFY(program.start());
+    QVERIFY(program.waitUntilReady());
+    // The presenter's settings button (the toolbar's second), then "显示副头".
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const int panel = toolbarPanelHeight(screen.height());
+    const ToolbarGeometry bar = toolbarGeometry(screen.width(), panel);
+    QVERIFY(click(bar.buttons[1] + QPoint(0, screen.height() - panel) +
+                  QPoint(bar.buttonSize / 2, bar.buttonSize / 2)));
+    QTRY_VERIFY_WITH_TIMEOUT(!windowRect(QStringLiteral("参数设置")).isEmpty(), 10000);
+    QVERIFY(click(windowRect(QStringLiteral("参数设置")).topLeft() + QPoint(255, 485)));
+
+    QVERIFY2(waitForLog(program,
+                        "副头(摄像头1)故障: 摄像头正被其他程序占用：virtual-holder (pid 1)", 10000),
+             program.log().right(2000).constData());
+    QVERIFY2(waitForLog(program, "副头(摄像头1)恢复正常", 20000),
+             program.log().right(2000).constData());
+    // Opened again by itself until the other program let go.
+    QVERIFY(program.log().contains("副头(摄像头1)被占用, 再次尝试打开"));
     QVERIFY(program.stop());
 }
 

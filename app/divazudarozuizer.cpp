@@ -13,6 +13,7 @@
 #include "platform/drawtoolcommand.h"
 #include "platform/folders.h"
 #include "platform/globalhotkey.h"
+#include "platform/interfacelanguage.h"
 #include "platform/noticebox.h"
 #include "platform/privateprofile.h"
 #include "platform/shellopen.h"
@@ -83,7 +84,7 @@ QString readConfiguredPath(const QString& confPath, const char* key, QStringList
         return QString();
     if (value.text.size() > kMaxPathBytes) {
         WriteLog("conf.ini %s: value of %lld bytes ignored", key, qint64(value.text.size()));
-        *refused << QStringLiteral("%1（%2 字节）")
+        *refused << QCoreApplication::translate("DivazuDarozuizer", "%1（%2 字节）")
                         .arg(QLatin1String(key))
                         .arg(qint64(value.text.size()));
         return QString();
@@ -125,6 +126,8 @@ DivazuDarozuizer::DivazuDarozuizer(QWidget* parent, Qt::WindowFlags flags)
 {
     ui->setupUi(this);
     g_pVisualizer = this;
+    // The pictures follow the language the program started in.
+    m_nLanguage = qMax(0, InterfaceLanguage::indexOf(InterfaceLanguage::current()));
     setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 
     m_hotKey = std::make_unique<GlobalHotKey>(kHotKeySym);
@@ -150,7 +153,7 @@ DivazuDarozuizer::DivazuDarozuizer(QWidget* parent, Qt::WindowFlags flags)
     m_pMainWidget->move(0, 0);
     m_pMainWidget->show();
 
-    m_pLockLabel = new QLabel(QStringLiteral("冻结"), m_pMainWidget);
+    m_pLockLabel = new QLabel(tr("冻结"), m_pMainWidget);
     m_pLockLabel->resize(60, 60);
     m_pLockLabel->move(m_nScreenWidth / 2 - 60, m_nScreenHeight / 2 - 180);
     m_pLockLabel->hide();
@@ -258,7 +261,7 @@ void DivazuDarozuizer::LoadConfig()
         return;
     // Once the program is up: the bar may still be under construction here.
     const QString text =
-        QStringLiteral("配置的路径太长（系统最多允许 %1 字节），已改用默认设置：\n%2\n配置文件：%3")
+        tr("配置的路径太长（系统最多允许 %1 字节），已改用默认设置：\n%2\n配置文件：%3")
             .arg(kMaxPathBytes)
             .arg(refused.join(QLatin1Char('\n')), confPath);
     QTimer::singleShot(0, this, [text] { showNotice(text); });
@@ -413,17 +416,17 @@ void DivazuDarozuizer::OnRecSrn()
 void DivazuDarozuizer::OnOpenPPT()
 {
     ClearDrawToolScreen();
-    const QString setPath = QStringLiteral("请在设置对话框中设置PPT程序路径");
+    const QString setPath = tr("请在设置对话框中设置PPT程序路径");
     const QFileInfo program(m_strPPTPath);
     QString problem;
     if (m_strPPTPath.isEmpty())
         problem = setPath;
     else if (!program.exists())
-        problem = QStringLiteral("找不到PPT程序：\n%1\n%2。").arg(m_strPPTPath, setPath);
+        problem = tr("找不到PPT程序：\n%1\n%2。").arg(m_strPPTPath, setPath);
     else if (program.isDir())
-        problem = QStringLiteral("PPT程序路径是一个文件夹：\n%1\n%2。").arg(m_strPPTPath, setPath);
+        problem = tr("PPT程序路径是一个文件夹：\n%1\n%2。").arg(m_strPPTPath, setPath);
     else if (!shellOpen(m_strPPTPath))
-        problem = QStringLiteral("PPT程序无法启动：\n%1").arg(m_strPPTPath);
+        problem = tr("PPT程序无法启动：\n%1").arg(m_strPPTPath);
     if (problem.isEmpty())
         return;
     WriteLog("PPT: %s", problem.toLocal8Bit().constData());
@@ -461,6 +464,6 @@ void DivazuDarozuizer::onWindowMessage(const QByteArray& data)
 
 void DivazuDarozuizer::ShowOwnershipNotice()
 {
-    showNotice(QStringLiteral("DivazuDarozuizer %1\n版权所有 © 2024 DivazuDarozuizer 开发组")
+    showNotice(tr("DivazuDarozuizer %1\n版权所有 © 2024 DivazuDarozuizer 开发组")
                    .arg(QStringLiteral(DIVAZU_VERSION)));
 }

@@ -5,14 +5,13 @@
 #include "platform/diagnosticlog.h"
 #include "platform/displayplatform.h"
 #include "platform/fontconfigwarmup.h"
+#include "platform/interfacelanguage.h"
 #include "platform/singleinstancelock.h"
 #include "resources/divazuresources.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QLibraryInfo>
 #include <QTimer>
-#include <QTranslator>
 #include <cstdio>
 
 int main(int argc, char* argv[])
@@ -46,13 +45,8 @@ int main(int argc, char* argv[])
     styleSheet.open(QIODevice::ReadOnly);
     app.setStyleSheet(QString::fromLatin1(styleSheet.readAll()));
 
-    // Qt's own dialogs in Chinese: the catalogue beside the working folder
-    // first, else the one installed with Qt, wherever the program starts from.
-    QTranslator translator;
-    if (translator.load(QStringLiteral("qt_zh_CN"), QStringLiteral("./")) ||
-        translator.load(QStringLiteral("qt_zh_CN"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&translator);
+    // Every window, Qt's own dialogs included, in the user's language.
+    InterfaceLanguage::apply(InterfaceLanguage::stored());
 
     DivazuDarozuizer launcher;
     launcher.show();

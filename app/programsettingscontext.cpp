@@ -1,6 +1,9 @@
 #include "app/programsettingscontext.h"
 
 #include "app/divazudarozuizer.h"
+#include "platform/diagnosticlog.h"
+#include "platform/interfacelanguage.h"
+#include "platform/programconf.h"
 #include "presenter/qmainwidget.h"
 
 bool ProgramSettingsContext::hasLauncher() const
@@ -52,6 +55,14 @@ void ProgramSettingsContext::setLanguage(int language)
         return;
     g_pVisualizer->m_nLanguage = language;
     g_pVisualizer->UpdateButtonImages();
+    // Every window, this program's and the companions', and the next start.
+    const QString code = InterfaceLanguage::codes().value(language);
+    if (code.isEmpty() || code == InterfaceLanguage::current())
+        return;
+    InterfaceLanguage::apply(code);
+    if (!InterfaceLanguage::store(code))
+        WriteLog("language not written to %s", qPrintable(ProgramConf::userPath()));
+    InterfaceLanguage::tellCompanions();
 }
 
 bool ProgramSettingsContext::hasPresenter() const

@@ -15,3 +15,11 @@ void QFaultDetectDlg::setText(const QString& text)
     // Recognised text is plain: markup characters in it are shown as they are.
     ui->textEdit->setPlainText(text);
 }
+
+void QFaultDetectDlg::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+    }
+    QDialog::changeEvent(event);
+}

@@ -19,6 +19,10 @@ public:
 
     void setText(const QString& text);
 
+protected:
+    // Shows the texts again in the language just chosen.
+    void changeEvent(QEvent* event) override;
+
 private:
     std::unique_ptr<Ui::QFaultDetectDlg> ui;
 };

@@ -12,8 +12,9 @@
 
 namespace {
 
-const QString kStart = QStringLiteral("启动");
-const QString kStop = QStringLiteral("停止");
+// The start button's two captions; a run is on while its timer is.
+const char* const kStart = QT_TRANSLATE_NOOP("QMultiCapDialog", "启动");
+const char* const kStop = QT_TRANSLATE_NOOP("QMultiCapDialog", "停止");
 
 } // namespace
 
@@ -32,7 +33,7 @@ QMultiCapDialog::~QMultiCapDialog() = default;
 
 bool QMultiCapDialog::isRunning() const
 {
-    return ui->pushButtonStart->text() == kStop;
+    return m_nTimerId != 0;
 }
 
 void QMultiCapDialog::onTimerCap()
@@ -65,20 +66,20 @@ void QMultiCapDialog::onPagesChanged()
 
 void QMultiCapDialog::onStartCap()
 {
-    if (ui->pushButtonStart->text() == kStart) {
-        ui->pushButtonStart->setText(kStop);
+    if (!isRunning()) {
+        ui->pushButtonStart->setText(tr(kStop));
         m_nTaken = 0;
-        ui->labelCapCount->setText(QStringLiteral("开始拍照"));
+        ui->labelCapCount->setText(tr("开始拍照"));
         m_nTimerId = startTimer(timedIntervalMs(m_nInterval));
         ui->groupBoxTimerSetting->setEnabled(false);
-    } else if (ui->pushButtonStart->text() == kStop) {
+    } else {
         stopRun();
     }
 }
 
 void QMultiCapDialog::stopRun()
 {
-    ui->pushButtonStart->setText(kStart);
+    ui->pushButtonStart->setText(tr(kStart));
     if (m_nTimerId)
         killTimer(m_nTimerId);
     m_nTimerId = 0;
@@ -92,23 +93,23 @@ void QMultiCapDialog::timerEvent(QTimerEvent* event)
         return;
     }
     if (m_nTaken < m_nLimit) {
-        const QString error = g_pVideoWidget ? g_pVideoWidget->capturePicture()
-                                             : QStringLiteral("高拍仪窗口不存在。");
+        const QString error =
+            g_pVideoWidget ? g_pVideoWidget->capturePicture() : tr("高拍仪窗口不存在。");
         if (!error.isEmpty()) {
             // The next picture would fail the same way: the run ends here, with
             // the count of the pictures that were made.
             stopRun();
             WriteLog("%s", error.toLocal8Bit().constData());
-            showNotice(QStringLiteral("连拍已停止。\n") + error, QStringLiteral("提示"), this);
+            showNotice(tr("连拍已停止。\n") + error, tr("提示"), this);
             return;
         }
     }
     ++m_nTaken;
     if (m_nTaken < m_nLimit) {
-        ui->labelCapCount->setText(QStringLiteral("已拍照 %1 张").arg(m_nTaken));
+        ui->labelCapCount->setText(tr("已拍照 %1 张").arg(m_nTaken));
     } else {
         stopRun();
-        ui->labelCapCount->setText(QStringLiteral("已拍照 %1 张, 拍照结束").arg(m_nTaken));
+        ui->labelCapCount->setText(tr("已拍照 %1 张, 拍照结束").arg(m_nTaken));
     }
 }
 
@@ -116,7 +117,7 @@ bool QMultiCapDialog::mayClose()
 {
     if (!isRunning())
         return true;
-    showNotice(QStringLiteral("请先停止连拍!"));
+    showNotice(tr("请先停止连拍!"));
     return false;
 }
 
@@ -132,4 +133,13 @@ void QMultiCapDialog::reject()
 {
     if (mayClose())
         QDialog::reject();
+}
+
+void QMultiCapDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        ui->pushButtonStart->setText(isRunning() ? tr(kStop) : tr(kStart));
+    }
+    QDialog::changeEvent(event);
 }

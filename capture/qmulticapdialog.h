@@ -31,6 +31,8 @@ public slots:
     void onStartCap();
 
 protected:
+    // Shows the texts again in the language just chosen.
+    void changeEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Escape closes a dialog too; it is refused the same way while running.

@@ -67,7 +67,7 @@ void QSubCamWidget::onCapture()
     const QString error = capturePicture();
     if (!error.isEmpty()) {
         WriteLog("%s", error.toLocal8Bit().constData());
-        showNotice(error, QStringLiteral("提示"), this);
+        showNotice(error, tr("提示"), this);
     }
 }
 
@@ -76,14 +76,13 @@ QString QSubCamWidget::capturePicture()
     const QString folder = m_context->pictureFolder();
     const TimestampedName name = timestampedFileName(folder, m_context->pictureFormat());
     if (!name)
-        return captureFailureText(QStringLiteral("照片无法保存"), folder, name.error);
+        return captureFailureText(tr("照片无法保存"), folder, name.error);
     const TimestampedName claimed = claimFreeName(name.path);
     if (!claimed)
-        return captureFailureText(QStringLiteral("照片无法保存"), name.path, claimed.error);
+        return captureFailureText(tr("照片无法保存"), name.path, claimed.error);
     if (!m_camera->capture(m_nCameraIndex, claimed.path)) {
         releaseClaimedName(claimed.path);
-        return captureFailureText(QStringLiteral("照片无法保存"), claimed.path,
-                                  m_camera->lastError());
+        return captureFailureText(tr("照片无法保存"), claimed.path, m_camera->lastError());
     }
     showSavedFileNotice(claimed.path);
     return {};
@@ -125,4 +124,15 @@ void QSubCamWidget::mouseDoubleClickEvent(QMouseEvent*)
         showNormal();
     else
         showMaximized();
+}
+
+void QSubCamWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        for (QPushButton* button : {ui->pushButtonRotLeft, ui->pushButtonRotRight,
+                                    ui->pushButtonCapture, ui->pushButtonClose})
+            button->setText(QString());
+    }
+    QWidget::changeEvent(event);
 }

@@ -45,6 +45,8 @@ public slots:
     void onClose();
 
 protected:
+    // Shows the texts again in the language just chosen.
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -31,8 +31,8 @@ QVideoWidget* g_pVideoWidget = nullptr;
 
 namespace {
 
-const QString kStartRecording = QStringLiteral("开始录像");
-const QString kStopRecording = QStringLiteral("停止录像");
+const char* const kStartRecording = QT_TRANSLATE_NOOP("QVideoWidget", "开始录像");
+const char* const kStopRecording = QT_TRANSLATE_NOOP("QVideoWidget", "停止录像");
 
 } // namespace
 
@@ -92,7 +92,7 @@ int QVideoWidget::mainIndex() const
 void QVideoWidget::notify(const QString& text)
 {
     WriteLog("%s", text.toLocal8Bit().constData());
-    showNotice(text, QStringLiteral("提示"), this);
+    showNotice(text, tr("提示"), this);
 }
 
 // --- Showing and the mouse --------------------------------------------------
@@ -170,7 +170,7 @@ void QVideoWidget::onOpenFolder()
 void QVideoWidget::OnBrowser()
 {
     const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("选择目录"), m_context->dataFolder(), QFileDialog::ShowDirsOnly);
+        this, tr("选择目录"), m_context->dataFolder(), QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
     setCaptureFolder(folder);
@@ -202,15 +202,14 @@ QString QVideoWidget::capturePicture()
     const QString folder = m_context->captureFolder();
     const TimestampedName name = timestampedFileName(folder, m_context->pictureFormat());
     if (!name)
-        return captureFailureText(QStringLiteral("照片无法保存"), folder, name.error);
+        return captureFailureText(tr("照片无法保存"), folder, name.error);
     // Timed capture that runs late, or a double press, takes two in one second.
     const TimestampedName claimed = claimFreeName(name.path);
     if (!claimed)
-        return captureFailureText(QStringLiteral("照片无法保存"), name.path, claimed.error);
+        return captureFailureText(tr("照片无法保存"), name.path, claimed.error);
     if (!m_camera->capture(mainIndex(), claimed.path)) {
         releaseClaimedName(claimed.path);
-        return captureFailureText(QStringLiteral("照片无法保存"), claimed.path,
-                                  m_camera->lastError());
+        return captureFailureText(tr("照片无法保存"), claimed.path, m_camera->lastError());
     }
     showSavedFileNotice(claimed.path);
     return {};
@@ -283,27 +282,26 @@ void QVideoWidget::OnPDFCap()
     const TimestampedName picture =
         timestampedFileName(temporary, QStringLiteral("jpg"), now, false);
     if (!picture) {
-        notify(captureFailureText(QStringLiteral("PDF无法保存"), temporary, picture.error));
+        notify(captureFailureText(tr("PDF无法保存"), temporary, picture.error));
         return;
     }
     const QString folder = m_context->captureFolder();
     const TimestampedName pdf = timestampedFileName(folder, QStringLiteral("pdf"), now);
     if (!pdf) {
-        notify(captureFailureText(QStringLiteral("PDF无法保存"), folder, pdf.error));
+        notify(captureFailureText(tr("PDF无法保存"), folder, pdf.error));
         return;
     }
     // Names of their own, so that nothing another capture of the same second
     // wrote becomes this page or is replaced by this PDF.
     const TimestampedName claimedPdf = claimFreeName(pdf.path);
     if (!claimedPdf) {
-        notify(captureFailureText(QStringLiteral("PDF无法保存"), pdf.path, claimedPdf.error));
+        notify(captureFailureText(tr("PDF无法保存"), pdf.path, claimedPdf.error));
         return;
     }
     const TimestampedName claimedPicture = claimFreeName(picture.path);
     if (!claimedPicture) {
         releaseClaimedName(claimedPdf.path);
-        notify(
-            captureFailureText(QStringLiteral("PDF无法保存"), picture.path, claimedPicture.error));
+        notify(captureFailureText(tr("PDF无法保存"), picture.path, claimedPicture.error));
         return;
     }
     const QString error = makePdf(claimedPicture.path, claimedPdf.path);
@@ -318,12 +316,12 @@ void QVideoWidget::OnPDFCap()
 
 QString QVideoWidget::makePdf(const QString& picturePath, const QString& pdfPath)
 {
-    const QString what = QStringLiteral("PDF无法保存");
+    const QString what = tr("PDF无法保存");
     if (!m_camera->capture(mainIndex(), picturePath))
         return captureFailureText(what, picturePath, m_camera->lastError());
     // The name's claim is an empty file until the picture replaces it.
     if (!QFileInfo(picturePath).isFile() || QFileInfo(picturePath).size() == 0)
-        return captureFailureText(what, picturePath, QStringLiteral("拍照没有得到图片文件。"));
+        return captureFailureText(what, picturePath, tr("拍照没有得到图片文件。"));
     ClearAll();
     if (const PdfResult added = AddImage(picturePath); !added)
         return captureFailureText(what, picturePath, added.error);
@@ -334,40 +332,39 @@ QString QVideoWidget::makePdf(const QString& picturePath, const QString& pdfPath
 
 // --- Recording --------------------------------------------------------------
 
-// The button's caption is the recording state.
 void QVideoWidget::onRecord()
 {
-    if (ui->pushButtonRecord->text() == kStartRecording) {
+    if (!m_bRecording) {
         const QString folder = m_context->captureFolder();
         const TimestampedName name =
             timestampedFileName(folder, recordingExtension(ui->comboBoxFmt->currentIndex()));
         if (!name) {
-            notify(captureFailureText(QStringLiteral("录像无法开始"), folder, name.error));
+            notify(captureFailureText(tr("录像无法开始"), folder, name.error));
             return;
         }
         const TimestampedName claimed = claimFreeName(name.path);
         if (!claimed) {
-            notify(captureFailureText(QStringLiteral("录像无法开始"), name.path, claimed.error));
+            notify(captureFailureText(tr("录像无法开始"), name.path, claimed.error));
             return;
         }
         const int index = mainIndex();
         if (!m_camera->startRecord(index, claimed.path)) {
             releaseClaimedName(claimed.path);
-            notify(captureFailureText(QStringLiteral("录像无法开始"), claimed.path,
-                                      m_camera->lastError()));
+            notify(captureFailureText(tr("录像无法开始"), claimed.path, m_camera->lastError()));
             return;
         }
         m_nRecordIndex = index;
         m_strRecordPath = claimed.path;
-        ui->pushButtonRecord->setText(kStopRecording);
+        m_bRecording = true;
+        ui->pushButtonRecord->setText(tr(kStopRecording));
         ui->pushButtonClose->setEnabled(false);
     } else {
-        ui->pushButtonRecord->setText(kStartRecording);
+        m_bRecording = false;
+        ui->pushButtonRecord->setText(tr(kStartRecording));
         const bool stopped = m_camera->stopRecord(m_nRecordIndex);
         ui->pushButtonClose->setEnabled(true);
         if (!stopped)
-            notify(captureFailureText(QStringLiteral("录像无法保存"), m_strRecordPath,
-                                      m_camera->lastError()));
+            notify(captureFailureText(tr("录像无法保存"), m_strRecordPath, m_camera->lastError()));
         else
             showSavedFileNotice(m_strRecordPath);
     }
@@ -380,7 +377,7 @@ void QVideoWidget::onOCR()
     RecognitionRequest request;
     request.engine = findRecognitionEngine(m_context->programFolder());
     if (request.engine.isEmpty()) {
-        notify(QStringLiteral("找不到文字识别程序 tesseract，无法识别文字。"));
+        notify(tr("找不到文字识别程序 tesseract，无法识别文字。"));
         return;
     }
     // The picture and the engine's result go into a folder of this run's own
@@ -390,17 +387,16 @@ void QVideoWidget::onOCR()
     const QString temporary = m_context->temporaryFolder();
     QTemporaryDir work(temporary + QStringLiteral("divazu-ocr-XXXXXX"));
     if (!work.isValid()) {
-        notify(captureFailureText(QStringLiteral("文字识别失败"), temporary, work.errorString()));
+        notify(captureFailureText(tr("文字识别失败"), temporary, work.errorString()));
         return;
     }
     const TimestampedName picture = timestampedFileName(work.path(), QStringLiteral("jpg"));
     if (!picture) {
-        notify(captureFailureText(QStringLiteral("文字识别失败"), work.path(), picture.error));
+        notify(captureFailureText(tr("文字识别失败"), work.path(), picture.error));
         return;
     }
     if (!m_camera->capture(mainIndex(), picture.path)) {
-        notify(captureFailureText(QStringLiteral("文字识别失败"), picture.path,
-                                  m_camera->lastError()));
+        notify(captureFailureText(tr("文字识别失败"), picture.path, m_camera->lastError()));
         return;
     }
     request.picture = picture.path;
@@ -417,4 +413,13 @@ void QVideoWidget::onOCR()
     QFaultDetectDlg dialog(this);
     dialog.setText(result.text);
     dialog.exec();
+}
+
+void QVideoWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        ui->pushButtonRecord->setText(m_bRecording ? tr(kStopRecording) : tr(kStartRecording));
+    }
+    QWidget::changeEvent(event);
 }

@@ -57,6 +57,8 @@ public slots:
     void OnZoomOut();
 
 protected:
+    // Shows the texts again in the language just chosen.
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -81,6 +83,7 @@ private:
     // The running recording: its camera and file.
     int m_nRecordIndex = -1;
     QString m_strRecordPath;
+    bool m_bRecording = false;
 };
 
 // The one capture window; set by its constructor, cleared by its destructor.

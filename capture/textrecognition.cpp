@@ -107,8 +107,8 @@ QString lastWords(const QByteArray& output)
 QString failureText(const QString& engine, const QString& reason, const QByteArray& output)
 {
     const QString said = lastWords(output);
-    return captureFailureText(QStringLiteral("文字识别失败"), engine,
-                              said.isEmpty() ? reason : reason + QLatin1Char('\n') + said);
+    return captureFailureText(QCoreApplication::translate("TextRecognition", "文字识别失败"),
+                              engine, said.isEmpty() ? reason : reason + QLatin1Char('\n') + said);
 }
 
 } // namespace
@@ -139,11 +139,14 @@ RecognitionResult recognizeText(const RecognitionRequest& request)
     const QFileInfo stale(resultPath);
     // Stale text from an earlier run must never be shown as this run's.
     if ((stale.isFile() || stale.isSymLink()) && !QFile::remove(resultPath)) {
-        result.error = QStringLiteral("无法删除上次的识别结果：\n%1").arg(resultPath);
+        result.error =
+            QCoreApplication::translate("TextRecognition", "无法删除上次的识别结果：\n%1")
+                .arg(resultPath);
         return result;
     }
     if (request.engine.isEmpty()) {
-        result.error = QStringLiteral("找不到文字识别程序 tesseract。");
+        result.error =
+            QCoreApplication::translate("TextRecognition", "找不到文字识别程序 tesseract。");
         return result;
     }
 
@@ -153,8 +156,9 @@ RecognitionResult recognizeText(const RecognitionRequest& request)
     engine.setProcessChannelMode(QProcess::MergedChannels);
     engine.start();
     if (!engine.waitForStarted(kStartMs)) {
-        result.error = QStringLiteral("文字识别程序无法启动：\n%1\n%2")
-                           .arg(request.engine, engine.errorString());
+        result.error =
+            QCoreApplication::translate("TextRecognition", "文字识别程序无法启动：\n%1\n%2")
+                .arg(request.engine, engine.errorString());
         return result;
     }
 
@@ -196,10 +200,11 @@ RecognitionResult recognizeText(const RecognitionRequest& request)
     drain();
     const ResultFile file = readResult(resultPath);
     if (file.tooLarge) {
-        result.error =
-            captureFailureText(QStringLiteral("文字识别失败"), resultPath,
-                               QStringLiteral("识别结果超过 %1 MB，不像是一页文字，没有显示。")
-                                   .arg(kMaxRecognitionResultBytes / (1024 * 1024)));
+        result.error = captureFailureText(
+            QCoreApplication::translate("TextRecognition", "文字识别失败"), resultPath,
+            QCoreApplication::translate("TextRecognition",
+                                        "识别结果超过 %1 MB，不像是一页文字，没有显示。")
+                .arg(kMaxRecognitionResultBytes / (1024 * 1024)));
         return result;
     }
     result.text = file.text;
@@ -209,16 +214,23 @@ RecognitionResult recognizeText(const RecognitionRequest& request)
     if (!ended)
         return result;
     if (engine.exitStatus() == QProcess::CrashExit)
-        result.error = failureText(
-            request.engine, QStringLiteral("文字识别程序意外终止，没有给出识别结果。"), output);
-    else if (engine.exitCode() != 0)
         result.error =
             failureText(request.engine,
-                        QStringLiteral("文字识别程序出错退出（退出码 %1），没有给出识别结果。")
-                            .arg(engine.exitCode()),
+                        QCoreApplication::translate("TextRecognition",
+                                                    "文字识别程序意外终止，没有给出识别结果。"),
                         output);
-    else if (!file.exists)
+    else if (engine.exitCode() != 0)
         result.error = failureText(
-            request.engine, QStringLiteral("文字识别程序结束了，但没有写出识别结果。"), output);
+            request.engine,
+            QCoreApplication::translate("TextRecognition",
+                                        "文字识别程序出错退出（退出码 %1），没有给出识别结果。")
+                .arg(engine.exitCode()),
+            output);
+    else if (!file.exists)
+        result.error =
+            failureText(request.engine,
+                        QCoreApplication::translate("TextRecognition",
+                                                    "文字识别程序结束了，但没有写出识别结果。"),
+                        output);
     return result;
 }

@@ -8,6 +8,7 @@
 #include "compare/liveframescaler.h"
 #include "compare/qcompview.h"
 #include "compare/qimageviewwidget.h"
+#include "compare/translatedtooltip.h"
 #include "platform/diagnosticlog.h"
 #include "resources/bundledpictures.h"
 #include "ui_qcellitem.h"
@@ -37,13 +38,13 @@ QCellItem::QCellItem(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
         const char* icon;
         const char* tip;
     } buttons[] = {
-        {ui->pushButtonOpen, ":/Resources/images/open.png", "打开图片"},
-        {ui->pushButtonRotLeft, ":/Resources/images/rotleft.png", "左转"},
-        {ui->pushButtonRotRight, ":/Resources/images/rotright.png", "右转"},
-        {ui->pushButtonZoomIn, ":/Resources/images/zoomin.png", "放大"},
-        {ui->pushButtonZoomOut, ":/Resources/images/zoomout.png", "缩小"},
-        {ui->pushButtonCam, ":/Resources/images/snap1.png", "拍照并显示实时画面"},
-        {ui->pushButtonFullSrn, ":/Resources/images/fullsrn.png", "全屏显示"},
+        {ui->pushButtonOpen, ":/Resources/images/open.png", QT_TR_NOOP("打开图片")},
+        {ui->pushButtonRotLeft, ":/Resources/images/rotleft.png", QT_TR_NOOP("左转")},
+        {ui->pushButtonRotRight, ":/Resources/images/rotright.png", QT_TR_NOOP("右转")},
+        {ui->pushButtonZoomIn, ":/Resources/images/zoomin.png", QT_TR_NOOP("放大")},
+        {ui->pushButtonZoomOut, ":/Resources/images/zoomout.png", QT_TR_NOOP("缩小")},
+        {ui->pushButtonCam, ":/Resources/images/snap1.png", QT_TR_NOOP("拍照并显示实时画面")},
+        {ui->pushButtonFullSrn, ":/Resources/images/fullsrn.png", QT_TR_NOOP("全屏显示")},
     };
     for (const auto& b : buttons) {
         b.button->setIcon(BundledPictures::icon(QLatin1String(b.icon)));
@@ -51,7 +52,7 @@ QCellItem::QCellItem(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
         b.button->setFlat(true);
         b.button->setFixedSize(kButtonSize);
         b.button->setText(QString());
-        b.button->setToolTip(QString::fromUtf8(b.tip));
+        setTranslatedToolTip(b.button, "QCellItem", b.tip);
         // Space must not press the last button again.
         b.button->setFocusPolicy(Qt::NoFocus);
     }
@@ -311,4 +312,12 @@ void QCellItem::resizeEvent(QResizeEvent* event)
     // The layout has already given the picture area its new geometry.
     m_pScene->setSceneRect(ui->widgetImage->rect());
     m_pView->resize(ui->widgetImage->size());
+}
+
+void QCellItem::changeEvent(QEvent* event)
+{
+    // Icons only: the tool tips are the texts to show again.
+    if (event->type() == QEvent::LanguageChange)
+        retranslateToolTips(this, "QCellItem");
+    QWidget::changeEvent(event);
 }

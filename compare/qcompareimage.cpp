@@ -6,6 +6,7 @@
 #include "compare/qcellitem.h"
 #include "compare/qcompview.h"
 #include "compare/qimageviewwidget.h"
+#include "compare/translatedtooltip.h"
 #include "platform/shellopen.h"
 #include "resources/bundledpictures.h"
 #include "ui_qcompareimage.h"
@@ -35,14 +36,15 @@ QCompareImage::QCompareImage(QWidget* parent)
         const char* tip;
         void (QCompareImage::*slot)();
     } counts[] = {
-        {ui->pushButton1Cell, ":/Resources/images/1cell.png", "单画面", &QCompareImage::on1cell},
-        {ui->pushButton2Cell, ":/Resources/images/2cell.png", "两画面对比",
+        {ui->pushButton1Cell, ":/Resources/images/1cell.png", QT_TR_NOOP("单画面"),
+         &QCompareImage::on1cell},
+        {ui->pushButton2Cell, ":/Resources/images/2cell.png", QT_TR_NOOP("两画面对比"),
          &QCompareImage::on2cell},
-        {ui->pushButton3Cell, ":/Resources/images/3cell.png", "三画面对比",
+        {ui->pushButton3Cell, ":/Resources/images/3cell.png", QT_TR_NOOP("三画面对比"),
          &QCompareImage::on3cell},
-        {ui->pushButton4Cell, ":/Resources/images/4cell.png", "四画面对比",
+        {ui->pushButton4Cell, ":/Resources/images/4cell.png", QT_TR_NOOP("四画面对比"),
          &QCompareImage::on4cell},
-        {ui->pushButton16Cell, ":/Resources/images/16cell.png", "十六画面对比",
+        {ui->pushButton16Cell, ":/Resources/images/16cell.png", QT_TR_NOOP("十六画面对比"),
          &QCompareImage::on16cell},
     };
     for (const auto& c : counts) {
@@ -51,11 +53,11 @@ QCompareImage::QCompareImage(QWidget* parent)
         c.button->setFlat(true);
         c.button->setFixedSize(kButtonSize);
         c.button->setText(QString());
-        c.button->setToolTip(QString::fromUtf8(c.tip));
+        setTranslatedToolTip(c.button, "QCompareImage", c.tip);
         connect(c.button, &QPushButton::clicked, this, c.slot);
     }
-    ui->pushButtonBrowser->setToolTip(QStringLiteral("选择文件夹"));
-    ui->pushButtonOpen->setToolTip(QStringLiteral("打开文件夹"));
+    setTranslatedToolTip(ui->pushButtonBrowser, "QCompareImage", QT_TR_NOOP("选择文件夹"));
+    setTranslatedToolTip(ui->pushButtonOpen, "QCompareImage", QT_TR_NOOP("打开文件夹"));
     // Space must not press the last button again; the folder field still
     // takes typing.
     for (QPushButton* button : ui->widget_2->findChildren<QPushButton*>())
@@ -208,7 +210,7 @@ void QCompareImage::on16cell()
 
 void QCompareImage::onBrowser()
 {
-    m_strPath = QFileDialog::getExistingDirectory(this, QStringLiteral("请选择目录"), QString(),
+    m_strPath = QFileDialog::getExistingDirectory(this, tr("请选择目录"), QString(),
                                                   QFileDialog::ShowDirsOnly);
     ui->lineEditPath->setText(m_strPath);
 }
@@ -216,4 +218,18 @@ void QCompareImage::onBrowser()
 void QCompareImage::onOpen()
 {
     shellOpen(m_strPath);
+}
+
+void QCompareImage::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        const QString path = ui->lineEditPath->text();
+        ui->retranslateUi(this);
+        ui->lineEditPath->setText(path);
+        for (QPushButton* button : {ui->pushButton1Cell, ui->pushButton2Cell, ui->pushButton3Cell,
+                                    ui->pushButton4Cell, ui->pushButton16Cell})
+            button->setText(QString());
+        retranslateToolTips(this, "QCompareImage");
+    }
+    QWidget::changeEvent(event);
 }

@@ -54,6 +54,8 @@ public slots:
     void onOpen();
 
 protected:
+    // Shows the texts again in the language just chosen.
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -131,3 +131,11 @@ void QImageViewWidget::hideEvent(QHideEvent* event)
         m_pOwnerCell->window()->activateWindow();
     }
 }
+
+void QImageViewWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+    }
+    QWidget::changeEvent(event);
+}

@@ -5,6 +5,7 @@
 #include "platform/privateprofile.h"
 #include "platform/timestampedname.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -31,7 +32,7 @@ SavedPicture saveBoardPicture(const QImage& image, const QString& folder, const 
 {
     SavedPicture result;
     if (image.isNull()) {
-        result.error = QStringLiteral("没有可保存的画面。");
+        result.error = QCoreApplication::translate("BoardPicture", "没有可保存的画面。");
         return result;
     }
     const TimestampedName name = timestampedFileName(folder, QStringLiteral("png"), when);
@@ -40,13 +41,15 @@ SavedPicture saveBoardPicture(const QImage& image, const QString& folder, const 
         return result;
     }
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        result.error = QStringLiteral("图片无法保存：\n%1\n文件夹无法创建。").arg(folder);
+        result.error =
+            QCoreApplication::translate("BoardPicture", "图片无法保存：\n%1\n文件夹无法创建。")
+                .arg(folder);
         return result;
     }
     QTemporaryFile temporary(folder + QStringLiteral("/.drawtool-XXXXXX.png"));
     if (!temporary.open()) {
-        result.error =
-            QStringLiteral("图片无法保存：\n%1\n%2").arg(folder, temporary.errorString());
+        result.error = QCoreApplication::translate("BoardPicture", "图片无法保存：\n%1\n%2")
+                           .arg(folder, temporary.errorString());
         return result;
     }
     // Light compression: a screen's PNG in a fraction of the default's time,
@@ -54,7 +57,9 @@ SavedPicture saveBoardPicture(const QImage& image, const QString& folder, const 
     constexpr int PngQuality = 80;
     if (!image.save(&temporary, "PNG", PngQuality) || !temporary.flush() ||
         ::fsync(temporary.handle()) != 0) {
-        result.error = QStringLiteral("图片无法保存：\n%1\n磁盘已满或无法写入。").arg(folder);
+        result.error =
+            QCoreApplication::translate("BoardPicture", "图片无法保存：\n%1\n磁盘已满或无法写入。")
+                .arg(folder);
         return result;
     }
     // Readable like the photos (the temporary file is private until now).
@@ -72,11 +77,13 @@ SavedPicture saveBoardPicture(const QImage& image, const QString& folder, const 
             return result;
         }
         if (errno != EEXIST) {
-            result.error = QStringLiteral("图片无法保存：\n%1\n%2")
+            result.error = QCoreApplication::translate("BoardPicture", "图片无法保存：\n%1\n%2")
                                .arg(candidate, QString::fromLocal8Bit(std::strerror(errno)));
             return result;
         }
     }
-    result.error = QStringLiteral("图片无法保存：\n%1\n同一秒内的图片太多。").arg(folder);
+    result.error =
+        QCoreApplication::translate("BoardPicture", "图片无法保存：\n%1\n同一秒内的图片太多。")
+            .arg(folder);
     return result;
 }

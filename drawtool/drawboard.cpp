@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSettings>
 #include <QThread>
 #include <QtMath>
 
@@ -34,7 +36,8 @@ constexpr qint64 kMaxStateBytes = 256 * 1024 * 1024;
 
 QString defaultTextPrompt(QWidget* parent)
 {
-    return QInputDialog::getText(parent, QStringLiteral("文字"), QStringLiteral("输入文字："));
+    return QInputDialog::getText(parent, QCoreApplication::translate("DrawBoard", "文字"),
+                                 QCoreApplication::translate("DrawBoard", "输入文字："));
 }
 
 } // namespace
@@ -61,13 +64,12 @@ DrawBoard::DrawBoard(const Options& options, QObject* parent)
 
     if (m_options.shaped) {
         m_catcher = new PointerCatcher(this);
-        connect(m_catcher, &PointerCatcher::pressed, this, [this](QPointF at, int button) {
-            beginInput(0, at, 1.0f, button == 1 ? Qt::LeftButton : Qt::RightButton);
-        });
-        connect(m_catcher, &PointerCatcher::moved, this,
-                [this](QPointF at) { moveInput(0, at, 1.0f); });
-        connect(m_catcher, &PointerCatcher::released, this,
-                [this](QPointF at, int) { endInput(0, at); });
+        connect(m_catcher, &PointerCatcher::pressed, this,
+                [this](int id, QPointF at, float pressure, int button) {
+                    beginInput(id, at, pressure, button == 1 ? Qt::LeftButton : Qt::RightButton);
+                });
+        connect(m_catcher, &PointerCatcher::moved, this, &DrawBoard::moveInput);
+        connect(m_catcher, &PointerCatcher::released, this, &DrawBoard::endInput);
     }
     loadState();
 }
@@ -91,9 +93,8 @@ void DrawBoard::start()
     connect(m_palette, &ToolPalette::widthChosen, this, &DrawBoard::setWidth);
     // Folded at first: one button at the screen's edge until the teacher opens it.
     m_palette->setFolded(true);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        m_palette->move(
-            ToolPalette::defaultPosition(screen->availableGeometry(), m_palette->sizeHint()));
+    placePalette();
+    connect(m_palette, &ToolPalette::moved, this, &DrawBoard::keepPalettePlace);
 
     rebuildCanvases();
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
@@ -179,6 +180,9 @@ void DrawBoard::rebuildCanvases()
     }
     if (m_catcher && m_drawMode)
         m_catcher->setActive(true, desktopArea());
+    // A screen the palette was on may be gone or smaller.
+    if (m_palette)
+        m_palette->keepOnScreens();
     raisePalette();
 }
 
@@ -203,6 +207,37 @@ void DrawBoard::raisePalette()
 {
     if (m_palette && x11Connection())
         m_palette->raise();
+}
+
+void DrawBoard::placePalette()
+{
+    // Where the teacher last put it, on a screen there is now; else clear of
+    // the presenter's toolbar and the launcher bar.
+    if (!m_options.settingsPath.isEmpty()) {
+        const QSettings settings(m_options.settingsPath, QSettings::IniFormat);
+        const QVariant kept = settings.value(QStringLiteral("Palette/position"));
+        if (kept.typeId() == QMetaType::QPoint) {
+            m_palette->move(kept.toPoint());
+            m_palette->keepOnScreens();
+            return;
+        }
+    }
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        m_palette->move(
+            ToolPalette::defaultPosition(screen->availableGeometry(), m_palette->sizeHint()));
+}
+
+void DrawBoard::keepPalettePlace()
+{
+    if (m_options.settingsPath.isEmpty() || !m_palette)
+        return;
+    QDir().mkpath(QFileInfo(m_options.settingsPath).absolutePath());
+    QSettings settings(m_options.settingsPath, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Palette/position"), m_palette->pos());
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        WriteLog("drawtool palette place not kept: %s",
+                 m_options.settingsPath.toLocal8Bit().constData());
 }
 
 void DrawBoard::keepOnTop()
@@ -487,7 +522,7 @@ void DrawBoard::updatePalette()
         return;
     m_palette->setUndoRedo(m_book.current().canUndo(), m_book.current().canRedo());
     if (m_book.onScreenPage()) {
-        m_palette->setPageLabel(QStringLiteral("屏幕"));
+        m_palette->setPageLabel(tr("屏幕"));
     } else {
         int number = 0, total = 0;
         for (int i = 1; i < m_book.pageCount(); ++i) {
@@ -541,8 +576,7 @@ void DrawBoard::onAction(ToolPalette::Action action)
         requestProgramExit();
         break;
     case ToolPalette::Action::CustomColour: {
-        const QColor chosen =
-            QColorDialog::getColor(m_colour, m_palette, QStringLiteral("选择颜色"));
+        const QColor chosen = QColorDialog::getColor(m_colour, m_palette, tr("选择颜色"));
         if (chosen.isValid())
             setColour(chosen);
         else

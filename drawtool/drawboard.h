@@ -32,6 +32,8 @@ public:
         bool shaped = false;
         // Where the pages are kept between runs; empty keeps nothing.
         QString statePath;
+        // Where the palette's place is kept (an INI file); empty keeps nothing.
+        QString settingsPath;
     };
 
     explicit DrawBoard(const Options& options, QObject* parent = nullptr);
@@ -107,6 +109,8 @@ private:
     void loadState();
     void keepOnTop();
     void raisePalette();
+    void placePalette();
+    void keepPalettePlace();
     void requestSave();
     void requestProgramExit();
     void onAction(ToolPalette::Action action);

@@ -1,6 +1,7 @@
 #include "drawtool/inkcanvas.h"
 
 #include "drawtool/inkpage.h"
+#include "drawtool/inputids.h"
 #include "drawtool/x11desktop.h"
 
 #include <QMouseEvent>
@@ -10,8 +11,6 @@
 
 namespace {
 constexpr int kReshapeIntervalMs = 33; // about 30 times a second
-constexpr int kTabletId = 1;
-constexpr int kFirstTouchId = 100;
 } // namespace
 
 InkCanvas::InkCanvas(const QRect& area, bool shaped)
@@ -167,18 +166,18 @@ void InkCanvas::paintEvent(QPaintEvent* event)
 
 void InkCanvas::mousePressEvent(QMouseEvent* event)
 {
-    emit inputBegan(0, event->globalPosition(), 1.0f, event->button());
+    emit inputBegan(InputId::Mouse, event->globalPosition(), 1.0f, event->button());
 }
 
 void InkCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() != Qt::NoButton)
-        emit inputMoved(0, event->globalPosition(), 1.0f);
+        emit inputMoved(InputId::Mouse, event->globalPosition(), 1.0f);
 }
 
 void InkCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
-    emit inputEnded(0, event->globalPosition());
+    emit inputEnded(InputId::Mouse, event->globalPosition());
 }
 
 void InkCanvas::tabletEvent(QTabletEvent* event)
@@ -186,14 +185,14 @@ void InkCanvas::tabletEvent(QTabletEvent* event)
     const float pressure = float(qBound(0.05, event->pressure(), 1.0));
     switch (event->type()) {
     case QEvent::TabletPress:
-        emit inputBegan(kTabletId, event->globalPosition(), pressure, Qt::LeftButton);
+        emit inputBegan(InputId::Pen, event->globalPosition(), pressure, Qt::LeftButton);
         break;
     case QEvent::TabletMove:
         if (event->buttons() != Qt::NoButton)
-            emit inputMoved(kTabletId, event->globalPosition(), pressure);
+            emit inputMoved(InputId::Pen, event->globalPosition(), pressure);
         break;
     case QEvent::TabletRelease:
-        emit inputEnded(kTabletId, event->globalPosition());
+        emit inputEnded(InputId::Pen, event->globalPosition());
         break;
     default:
         break;
@@ -208,10 +207,16 @@ bool InkCanvas::event(QEvent* event)
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel: {
-        // Every finger draws its own stroke.
+        // Every finger draws its own stroke. Fingers on a touchpad steer the
+        // pointer, which draws by itself: taken here so that no mouse is made
+        // up from them as well.
         auto* touch = static_cast<QTouchEvent*>(event);
+        if (touch->device() && touch->device()->type() == QInputDevice::DeviceType::TouchPad) {
+            event->accept();
+            return true;
+        }
         for (const QEventPoint& point : touch->points()) {
-            const int id = kFirstTouchId + point.id();
+            const int id = InputId::touch(point.id());
             switch (point.state()) {
             case QEventPoint::Pressed:
                 emit inputBegan(id, point.globalPosition(), 1.0f, Qt::LeftButton);
@@ -228,7 +233,7 @@ bool InkCanvas::event(QEvent* event)
         }
         if (event->type() == QEvent::TouchCancel)
             for (const QEventPoint& point : touch->points())
-                emit inputEnded(kFirstTouchId + point.id(), point.globalPosition());
+                emit inputEnded(InputId::touch(point.id()), point.globalPosition());
         event->accept();
         return true;
     }

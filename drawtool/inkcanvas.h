@@ -43,7 +43,7 @@ public:
 
 signals:
     // Input over the window, in virtual-desktop pixels. id tells strokes
-    // drawn at once apart (mouse 0, tablet 1, touch points 100 and up).
+    // drawn at once apart (InputId).
     void inputBegan(int id, QPointF position, float pressure, Qt::MouseButton button);
     void inputMoved(int id, QPointF position, float pressure);
     void inputEnded(int id, QPointF position);

@@ -2,12 +2,14 @@
 #include "drawtool/x11desktop.h"
 #include "platform/diagnosticlog.h"
 #include "platform/displayplatform.h"
+#include "platform/interfacelanguage.h"
 #include "platform/runtimedirectory.h"
 #include "platform/singleinstancelock.h"
 #include "platform/windowmessageclient.h"
 #include "platform/windowmessageserver.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <cstdio>
@@ -17,12 +19,13 @@ namespace {
 
 const QString kTitle = QStringLiteral("DrawTool");
 
-QString stateFilePath()
+// The board's state per user: its pages and where its palette sits.
+QString stateFolder()
 {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (state.isEmpty())
         state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/DivazuDarozuizer/drawtool-pages.dat");
+    return state + QStringLiteral("/DivazuDarozuizer");
 }
 
 // The board's own lock, beside the program's, so that each has one instance.
@@ -51,10 +54,13 @@ int main(int argc, char* argv[])
     preferXcbUnderWayland();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // The program's language; the program says when the user changes it.
+    InterfaceLanguage::apply(InterfaceLanguage::stored());
 
     DrawBoard::Options options;
     options.shaped = x11Connection() && !compositorRunning();
-    options.statePath = stateFilePath();
+    options.statePath = stateFolder() + QStringLiteral("/drawtool-pages.dat");
+    options.settingsPath = stateFolder() + QStringLiteral("/drawtool.ini");
     DrawBoard board(options);
 
     WindowMessageServer server;
@@ -67,13 +73,18 @@ int main(int argc, char* argv[])
                      [&board](const QByteArray& data) {
                          // Text up to the first NUL, as the senders mean it.
                          const int end = int(data.indexOf('\0'));
-                         board.handleCommand(end < 0 ? data : data.left(end));
+                         const QByteArray command = end < 0 ? data : data.left(end);
+                         if (command == InterfaceLanguage::LanguageMessage)
+                             InterfaceLanguage::apply(InterfaceLanguage::stored());
+                         else
+                             board.handleCommand(command);
                      });
     QObject::connect(&board, &DrawBoard::exitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&board, &DrawBoard::pictureFailed, &board, [&board](const QString& error) {
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), error,
-                                    QMessageBox::Ok, board.palette());
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, QCoreApplication::translate("DrawTool", "提示"),
+                            error, QMessageBox::Ok, board.palette());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     });

@@ -57,6 +57,13 @@ public:
     // Where the palette first sits on a screen: at the left edge, a little
     // below the middle, clear of the launcher bar and the presenter's toolbar.
     static QPoint defaultPosition(const QRect& availableGeometry, const QSize& paletteSize);
+    // Where a palette of size that should sit at wanted goes so that it lies
+    // whole on one of the screens (their available geometries): on the screen
+    // that holds its middle, else the one it overlaps most, else the nearest.
+    static QPoint placeOnScreens(const QPoint& wanted, const QSize& paletteSize,
+                                 const QList<QRect>& screens);
+    // Moves the palette whole onto the screens there are now.
+    void keepOnScreens();
 
 signals:
     void actionTriggered(ToolPalette::Action action);
@@ -67,6 +74,8 @@ signals:
     void moved();
 
 protected:
+    // Shows the texts again in the language just chosen.
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -89,4 +98,7 @@ private:
     QPoint m_dragOffset;
     QPoint m_pressAt;
     bool m_dragging = false;
+    // Where the folded palette was before it opened and had to move to fit.
+    QPoint m_foldedAt;
+    QPoint m_openedAt;
 };

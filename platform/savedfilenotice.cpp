@@ -6,6 +6,7 @@
 #include "platform/windowmessageclient.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -16,7 +17,7 @@
 namespace {
 
 const QColor NoticeRed(200, 28, 32);
-const QString Hint = QStringLiteral("点击打开文件夹");
+const char* const Hint = QT_TRANSLATE_NOOP("SavedFileNotice", "点击打开文件夹");
 constexpr int Padding = 12;
 constexpr int LineGap = 4;
 
@@ -26,19 +27,19 @@ QString savedFileHeadline(const QString& path)
 {
     const QFileInfo file(path);
     const QString suffix = file.suffix().toLower();
-    QString what = QStringLiteral("照片");
+    QString what = QCoreApplication::translate("SavedFileNotice", "照片");
     if (suffix == QLatin1String("pdf"))
         what = QStringLiteral("PDF");
     else if (suffix == QLatin1String("wmv") || suffix == QLatin1String("asf") ||
              suffix == QLatin1String("mp4"))
-        what = QStringLiteral("录像");
-    return what + QStringLiteral("已保存：") + file.fileName();
+        what = QCoreApplication::translate("SavedFileNotice", "录像");
+    return what + QCoreApplication::translate("SavedFileNotice", "已保存：") + file.fileName();
 }
 
 SavedFileNotice::SavedFileNotice(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SavedFileNotice"));
-    setWindowTitle(QStringLiteral("文件已保存"));
+    setWindowTitle(tr("文件已保存"));
     // A tool tip's window: above the full-screen windows, past any window
     // manager, and never the active window.
     setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -70,7 +71,7 @@ void SavedFileNotice::showFile(const QString& path)
     const QFontMetrics headline(headlineFont());
     const QFontMetrics hint(hintFont());
     const int width =
-        std::max(headline.horizontalAdvance(m_headline), hint.horizontalAdvance(Hint)) +
+        std::max(headline.horizontalAdvance(m_headline), hint.horizontalAdvance(tr(Hint))) +
         2 * Padding;
     const int height = headline.height() + LineGap + hint.height() + 2 * Padding;
     QRect available;
@@ -93,8 +94,9 @@ void SavedFileNotice::paintEvent(QPaintEvent*)
     painter.drawText(Padding, Padding + headline.ascent(), m_headline);
     painter.setFont(hintFont());
     painter.setPen(QColor(90, 90, 90));
-    painter.drawText(
-        Padding, Padding + headline.height() + LineGap + QFontMetrics(hintFont()).ascent(), Hint);
+    painter.drawText(Padding,
+                     Padding + headline.height() + LineGap + QFontMetrics(hintFont()).ascent(),
+                     tr(Hint));
 }
 
 void SavedFileNotice::mousePressEvent(QMouseEvent* event)

@@ -2,6 +2,7 @@
 
 #include "platform/folders.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -24,7 +25,7 @@ bool tooLong(const QString& path)
 
 QString tooLongText(const QString& path)
 {
-    return QStringLiteral("文件路径太长，无法保存：%1").arg(path);
+    return QCoreApplication::translate("TimestampedName", "文件路径太长，无法保存：%1").arg(path);
 }
 
 } // namespace
@@ -34,7 +35,7 @@ TimestampedName timestampedFileName(const QString& folder, const QString& extens
 {
     TimestampedName result;
     if (folder.isEmpty()) {
-        result.error = QStringLiteral("没有设置保存文件夹");
+        result.error = QCoreApplication::translate("TimestampedName", "没有设置保存文件夹");
         return result;
     }
     const QString fileName =
@@ -74,7 +75,8 @@ TimestampedName claimFreeName(const QString& path)
             return result;
         }
     }
-    result.error = QStringLiteral("同一秒内的文件太多：%1").arg(path);
+    result.error =
+        QCoreApplication::translate("TimestampedName", "同一秒内的文件太多：%1").arg(path);
     return result;
 }
 

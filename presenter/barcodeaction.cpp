@@ -1,5 +1,6 @@
 #include "presenter/barcodeaction.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
@@ -47,7 +48,7 @@ BarcodeAction barcodeAction(const QString& result)
 
 QString noBarcodeText()
 {
-    return QStringLiteral("未发现条码");
+    return QCoreApplication::translate("BarcodeAction", "未发现条码");
 }
 
 QString unopenedAddressText(const QUrl& url)
@@ -57,8 +58,10 @@ QString unopenedAddressText(const QUrl& url)
     // as large as fits about 1700 pixels (a bold character is some 0.6 of
     // the size wide), from 44 pixels down to 20.
     const int size = std::clamp(int(1700 / (0.6 * std::max<qsizetype>(address.size(), 1))), 20, 44);
-    return QStringLiteral("<p style=\"font-size:20px\">无法打开这个网址，请在浏览器中输入：</p>"
-                          "<p style=\"font-size:%1px; font-weight:bold; white-space:pre\">%2</p>")
+    return QCoreApplication::translate(
+               "BarcodeAction",
+               "<p style=\"font-size:20px\">无法打开这个网址，请在浏览器中输入：</p>"
+               "<p style=\"font-size:%1px; font-weight:bold; white-space:pre\">%2</p>")
         .arg(size)
         .arg(address.toHtmlEscaped());
 }

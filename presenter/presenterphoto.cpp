@@ -3,6 +3,7 @@
 #include "cameralib/cameralib.h"
 #include "platform/timestampedname.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 PhotoPlan planPresenterPhoto(const QString& folder, const QString& extension,
@@ -26,20 +27,23 @@ QString photoFolderProblem(const QString& folder)
 {
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.exists())
-        return photoFailureText(QStringLiteral("照片无法保存"), folder,
-                                QStringLiteral("文件夹不存在。"));
+        return photoFailureText(QCoreApplication::translate("PresenterPhoto", "照片无法保存"),
+                                folder,
+                                QCoreApplication::translate("PresenterPhoto", "文件夹不存在。"));
     if (!info.isDir())
-        return photoFailureText(QStringLiteral("照片无法保存"), folder,
-                                QStringLiteral("这不是一个文件夹。"));
+        return photoFailureText(
+            QCoreApplication::translate("PresenterPhoto", "照片无法保存"), folder,
+            QCoreApplication::translate("PresenterPhoto", "这不是一个文件夹。"));
     if (!info.isWritable())
-        return photoFailureText(QStringLiteral("照片无法保存"), folder,
-                                QStringLiteral("没有写入这个文件夹的权限。"));
+        return photoFailureText(
+            QCoreApplication::translate("PresenterPhoto", "照片无法保存"), folder,
+            QCoreApplication::translate("PresenterPhoto", "没有写入这个文件夹的权限。"));
     return {};
 }
 
 QString photoFailureText(const QString& what, const QString& path, const QString& reason)
 {
-    QString text = what + QStringLiteral("：\n") + path;
+    QString text = what + QCoreApplication::translate("PresenterPhoto", "：\n") + path;
     if (!reason.isEmpty())
         text += QLatin1Char('\n') + reason;
     return text;
@@ -53,15 +57,19 @@ QString executePhotoPlan(int cameraIndex, const PhotoPlan& plan)
         const QSize size = plan.resampleTo.isValid() ? plan.resampleTo : QSize(0, 0);
         if (!fnCaptureTransformed(cameraIndex, plan.path, size.width(), size.height(),
                                   plan.rotateBy))
-            return photoFailureText(QStringLiteral("照片无法保存"), plan.path, fnLastError());
+            return photoFailureText(QCoreApplication::translate("PresenterPhoto", "照片无法保存"),
+                                    plan.path, fnLastError());
         return {};
     }
     if (!fnCapture(cameraIndex, plan.path))
-        return photoFailureText(QStringLiteral("照片无法保存"), plan.path, fnLastError());
+        return photoFailureText(QCoreApplication::translate("PresenterPhoto", "照片无法保存"),
+                                plan.path, fnLastError());
     if (plan.resampleTo.isValid() &&
         !fnResampleImage(plan.path, plan.resampleTo.width(), plan.resampleTo.height()))
-        return photoFailureText(QStringLiteral("照片无法放大"), plan.path, fnLastError());
+        return photoFailureText(QCoreApplication::translate("PresenterPhoto", "照片无法放大"),
+                                plan.path, fnLastError());
     if (plan.rotateBy != 0 && !fnRotateImage(plan.path, plan.rotateBy))
-        return photoFailureText(QStringLiteral("照片无法旋转"), plan.path, fnLastError());
+        return photoFailureText(QCoreApplication::translate("PresenterPhoto", "照片无法旋转"),
+                                plan.path, fnLastError());
     return {};
 }

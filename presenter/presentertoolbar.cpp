@@ -6,6 +6,8 @@
 #include "platform/diagnosticlog.h"
 #include "resources/bundledpictures.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 struct ToolButton
@@ -17,24 +19,38 @@ struct ToolButton
 
 // Left to right; the resolution box stands between Focus and RotLeft.
 constexpr ToolButton ToolButtons[ToolbarGeometry::ButtonCount] = {
-    {&Ui::QMainWidget::pushButtonAF, "af.png", "自动对焦"},
-    {&Ui::QMainWidget::pushButtonSettings, "settings.png", "设置"},
-    {&Ui::QMainWidget::pushButtonRealSize, "11.png", "实际大小"},
-    {&Ui::QMainWidget::pushButtonFitSize, "fitsrn.png", "全屏"},
-    {&Ui::QMainWidget::pushButtonZoomIn, "zoomin.png", "放大"},
-    {&Ui::QMainWidget::pushButtonZoomOut, "zoomout.png", "缩小"},
-    {&Ui::QMainWidget::pushButtonFocus, "focus.png", "光学变焦"},
-    {&Ui::QMainWidget::pushButtonRotLeft, "rotleft.png", "左转"},
-    {&Ui::QMainWidget::pushButtonRotRight, "rotright.png", "右转"},
-    {&Ui::QMainWidget::pushButtonComp, "comp.png", "同屏对比"},
-    {&Ui::QMainWidget::pushButtonCapture, "cap.png", "拍照"},
-    {&Ui::QMainWidget::pushButtonRecord, "videoprop.png", "视频属性"},
-    {&Ui::QMainWidget::pushButtonLock, "lock.png", "冻结"},
-    {&Ui::QMainWidget::pushButtonFullSrn, "full.png", "最大化"},
-    {&Ui::QMainWidget::pushButtonMin, "T.png", "文本模式"},
-    {&Ui::QMainWidget::pushButtonReadBar, "barcode.png", "二维码识别"},
-    {&Ui::QMainWidget::pushButtonSpotlight, "spotlight.png", "聚光灯"},
-    {&Ui::QMainWidget::pushButtonNegative, "negative.png", "负片"},
+    {&Ui::QMainWidget::pushButtonAF, "af.png", QT_TRANSLATE_NOOP("PresenterToolbar", "自动对焦")},
+    {&Ui::QMainWidget::pushButtonSettings, "settings.png",
+     QT_TRANSLATE_NOOP("PresenterToolbar", "设置")},
+    {&Ui::QMainWidget::pushButtonRealSize, "11.png",
+     QT_TRANSLATE_NOOP("PresenterToolbar", "实际大小")},
+    {&Ui::QMainWidget::pushButtonFitSize, "fitsrn.png",
+     QT_TRANSLATE_NOOP("PresenterToolbar", "全屏")},
+    {&Ui::QMainWidget::pushButtonZoomIn, "zoomin.png",
+     QT_TRANSLATE_NOOP("PresenterToolbar", "放大")},
+    {&Ui::QMainWidget::pushButtonZoomOut, "zoomout.png",
+     QT_TRANSLATE_NOOP("PresenterToolbar", "缩小")},
+    {&Ui::QMainWidget::pushButtonFocus, "focus.png",
+     QT_TRANSLATE_NOOP("PresenterToolbar", "光学变焦")},
+    {&Ui::QMainWidget::pushButtonRotLeft, "rotleft.png",
+     QT_TRANSLATE_NOOP("PresenterToolbar", "左转")},
+    {&Ui::QMainWidget::pushButtonRotRight, "rotright.png",
+     QT_TRANSLATE_NOOP("PresenterToolbar", "右转")},
+    {&Ui::QMainWidget::pushButtonComp, "comp.png",
+     QT_TRANSLATE_NOOP("PresenterToolbar", "同屏对比")},
+    {&Ui::QMainWidget::pushButtonCapture, "cap.png", QT_TRANSLATE_NOOP("PresenterToolbar", "拍照")},
+    {&Ui::QMainWidget::pushButtonRecord, "videoprop.png",
+     QT_TRANSLATE_NOOP("PresenterToolbar", "视频属性")},
+    {&Ui::QMainWidget::pushButtonLock, "lock.png", QT_TRANSLATE_NOOP("PresenterToolbar", "冻结")},
+    {&Ui::QMainWidget::pushButtonFullSrn, "full.png",
+     QT_TRANSLATE_NOOP("PresenterToolbar", "最大化")},
+    {&Ui::QMainWidget::pushButtonMin, "T.png", QT_TRANSLATE_NOOP("PresenterToolbar", "文本模式")},
+    {&Ui::QMainWidget::pushButtonReadBar, "barcode.png",
+     QT_TRANSLATE_NOOP("PresenterToolbar", "二维码识别")},
+    {&Ui::QMainWidget::pushButtonSpotlight, "spotlight.png",
+     QT_TRANSLATE_NOOP("PresenterToolbar", "聚光灯")},
+    {&Ui::QMainWidget::pushButtonNegative, "negative.png",
+     QT_TRANSLATE_NOOP("PresenterToolbar", "负片")},
 };
 
 } // namespace
@@ -60,6 +76,13 @@ void PresenterToolbar::layout()
     applyButtonLooks(g.iconSize, g.buttonSize);
 }
 
+void PresenterToolbar::retranslate()
+{
+    for (const ToolButton& tool : ToolButtons)
+        (ui.*tool.button)
+            ->setToolTip(QCoreApplication::translate("PresenterToolbar", tool.tooltip));
+}
+
 void PresenterToolbar::applyButtonLooks(int iconSize, int buttonSize)
 {
     for (const ToolButton& tool : ToolButtons) {
@@ -69,8 +92,8 @@ void PresenterToolbar::applyButtonLooks(int iconSize, int buttonSize)
         button->setFlat(true);
         button->setFixedSize(buttonSize, buttonSize);
         button->setText(QString());
-        button->setToolTip(QString::fromLocal8Bit(tool.tooltip));
     }
+    retranslate();
     ui.pushButtonMin->setAttribute(Qt::WA_AlwaysShowToolTips);
     ui.pushButtonSubCam->hide();
     ui.pushButtonSwitch->hide();

@@ -19,6 +19,9 @@ public:
     // the buttons their pictures, sizes and tool tips.
     void layout();
 
+    // The tool tips again, in the language now installed.
+    void retranslate();
+
     // One of the toolbar's pictures, by file name.
     static QIcon icon(const char* file);
 

@@ -6,6 +6,7 @@
 #include "presenter/opticalzoomcontrol.h"
 #include "resources/bundledpictures.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
@@ -19,11 +20,12 @@ constexpr int FallbackMax = 10;
 void setupZoomButton(QPushButton* button, const char* icon, const char* tooltip)
 {
     button->setFlat(true);
-    button->setIcon(BundledPictures::icon(QStringLiteral(":/Resources/images/") + QLatin1String(icon)));
+    button->setIcon(
+        BundledPictures::icon(QStringLiteral(":/Resources/images/") + QLatin1String(icon)));
     button->setIconSize(QSize(24, 24));
     button->setFixedSize(26, 26);
     button->setText(QString());
-    button->setToolTip(QString::fromUtf8(tooltip));
+    button->setToolTip(QCoreApplication::translate("QFocusWidget", tooltip));
 }
 
 } // namespace
@@ -37,8 +39,7 @@ QFocusWidget::QFocusWidget(QWidget* parent, std::unique_ptr<OpticalZoomControl> 
 {
     ui->setupUi(this);
     setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setupZoomButton(ui->pushButtonSub, "minus.png", "缩小");
-    setupZoomButton(ui->pushButtonAdd, "add.png", "放大");
+    setupZoomButtons();
 
     connect(ui->pushButtonSub, &QPushButton::clicked, this, &QFocusWidget::onSub);
     connect(ui->pushButtonAdd, &QPushButton::clicked, this, &QFocusWidget::onAdd);
@@ -48,6 +49,12 @@ QFocusWidget::QFocusWidget(QWidget* parent, std::unique_ptr<OpticalZoomControl> 
 }
 
 QFocusWidget::~QFocusWidget() = default;
+
+void QFocusWidget::setupZoomButtons()
+{
+    setupZoomButton(ui->pushButtonSub, "minus.png", QT_TR_NOOP("缩小"));
+    setupZoomButton(ui->pushButtonAdd, "add.png", QT_TR_NOOP("放大"));
+}
 
 void QFocusWidget::showEvent(QShowEvent* event)
 {
@@ -132,4 +139,13 @@ void QFocusWidget::mousePressEvent(QMouseEvent* event)
 void QFocusWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
+}
+
+void QFocusWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        setupZoomButtons();
+    }
+    QWidget::changeEvent(event);
 }

@@ -32,11 +32,14 @@ public slots:
     void onSliderReleased();
 
 protected:
+    // Shows the texts again in the language just chosen.
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void setupZoomButtons();
     void stepTo(int value);
 
     std::unique_ptr<Ui::QFocusWidget> ui;

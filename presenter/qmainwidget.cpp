@@ -37,6 +37,7 @@
 #include "views/viewcontext.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
 #include <QFileInfo>
@@ -367,7 +368,7 @@ void QMainWidget::openCameras(const QString& rotateText)
     if (m_iMainIndex >= 0)
         startMainHead();
     else if (!watchDeniedCamera())
-        showNotice(QStringLiteral("请连接设备!"), QString(), this);
+        showNotice(tr("请连接设备!"), QString(), this);
     fnSetCameraProp(m_iMainIndex, 4, CameraControlFocus, true);
 }
 
@@ -780,10 +781,10 @@ void QMainWidget::onMin()
         m_nTextMode = 0;
     }
     if (ui->pushButtonMin->isChecked()) {
-        ui->pushButtonMin->setToolTip(QString::fromLocal8Bit("图片模式"));
+        ui->pushButtonMin->setToolTip(tr("图片模式"));
         ui->pushButtonMin->setIcon(PresenterToolbar::icon("P.png"));
     } else {
-        ui->pushButtonMin->setToolTip(QString::fromLocal8Bit("文本模式"));
+        ui->pushButtonMin->setToolTip(tr("文本模式"));
         ui->pushButtonMin->setIcon(PresenterToolbar::icon("T.png"));
     }
 }
@@ -816,7 +817,7 @@ void QMainWidget::onToggleFocus()
         return;
     }
     QPushButton* button = ui->pushButtonFocus;
-    button->setToolTip(QString::fromLocal8Bit("当前设备不支持光学变焦"));
+    button->setToolTip(tr("当前设备不支持光学变焦"));
     QCoreApplication::postEvent(button,
                                 new QHelpEvent(QEvent::ToolTip, button->pos(), QCursor::pos()));
 }
@@ -839,7 +840,7 @@ QWidget* QMainWidget::subCamWidget()
 void QMainWidget::onSubCam()
 {
     if (m_iSubIndex < 0) {
-        showNotice(QStringLiteral("未发现副头"), QStringLiteral("提示"), this);
+        showNotice(tr("未发现副头"), tr("提示"), this);
         return;
     }
     if (QWidget* sub = subCamWidget())
@@ -933,7 +934,7 @@ QString QMainWidget::takePhoto()
     const PhotoResult result = takeConfiguredPhoto();
     // Whichever window asked for it: toolbar, comparison cell, snapshot window.
     if (!result.error.isEmpty())
-        showNotice(result.error, QStringLiteral("提示"), this);
+        showNotice(result.error, tr("提示"), this);
     else
         showSavedFileNotice(result.path);
     return result.path;
@@ -961,7 +962,7 @@ QMainWidget::PhotoResult QMainWidget::capturePhoto(const QString& folder, const 
                                         m_nResolutionChoice == m_resolutions.enlargedItem,
                                         m_enlargedSize, m_nRotation);
     if (plan.path.isEmpty()) {
-        result.error = photoFailureText(QStringLiteral("照片无法保存"), folder, plan.error);
+        result.error = photoFailureText(tr("照片无法保存"), folder, plan.error);
         return result;
     }
     const QString folderProblem = photoFolderProblem(folder);
@@ -972,7 +973,7 @@ QMainWidget::PhotoResult QMainWidget::capturePhoto(const QString& folder, const 
     // A second photo of the same second gets a name of its own.
     const TimestampedName claimed = claimFreeName(plan.path);
     if (!claimed) {
-        result.error = photoFailureText(QStringLiteral("照片无法保存"), plan.path, claimed.error);
+        result.error = photoFailureText(tr("照片无法保存"), plan.path, claimed.error);
         return result;
     }
     plan.path = claimed.path;
@@ -992,13 +993,13 @@ void QMainWidget::onReadBarcode()
     if (!action.opensAddress()) {
         const QString text = result.trimmed().isEmpty() ? noBarcodeText() : action.text;
         WriteLog("条码识别结果: %s", text.toLocal8Bit().constData());
-        showNotice(text, QStringLiteral("条码识别结果"), this);
+        showNotice(text, tr("条码识别结果"), this);
         return;
     }
     const QUrl url = action.url;
     openWebAddress(url, this, [this, url] {
         WriteLog("网址无法打开: %s", url.toString(QUrl::FullyEncoded).toLocal8Bit().constData());
-        showNotice(unopenedAddressText(url), QStringLiteral("条码识别结果"), this);
+        showNotice(unopenedAddressText(url), tr("条码识别结果"), this);
     });
 }
 
@@ -1035,7 +1036,7 @@ void QMainWidget::handleWindowMessage(const QByteArray& data)
         const PhotoResult result = takeConfiguredPhoto();
         if (!result.error.isEmpty()) {
             QTimer::singleShot(0, this, [this, error = result.error] {
-                showNotice(error, QStringLiteral("提示"), this);
+                showNotice(error, QCoreApplication::translate("QTimer", "提示"), this);
             });
         } else {
             showSavedFileNotice(result.path);
@@ -1122,4 +1123,16 @@ void QMainWidget::mouseDoubleClickEvent(QMouseEvent* event)
     // Does nothing when the drawing program does not run.
     SendDrawToolCommand("Switch");
     m_context->toggleDockSide();
+}
+
+void QMainWidget::changeEvent(QEvent* event)
+{
+    // The form's own texts are never shown (icons only, a fixed title), so
+    // only the tool tips change.
+    if (event->type() == QEvent::LanguageChange && m_toolbar) {
+        m_toolbar->retranslate();
+        if (ui->pushButtonMin->isChecked())
+            ui->pushButtonMin->setToolTip(tr("图片模式"));
+    }
+    QWidget::changeEvent(event);
 }

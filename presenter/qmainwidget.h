@@ -162,6 +162,8 @@ public slots:
     void onReadBarcode();
 
 protected:
+    // Shows the texts again in the language just chosen.
+    void changeEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     // Tells the drawing program and moves the launcher bar to the other edge.
     void mouseDoubleClickEvent(QMouseEvent* event) override;

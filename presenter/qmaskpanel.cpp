@@ -52,3 +52,11 @@ void QMaskPanel::showEvent(QShowEvent* event)
     if (!isWindow())
         raise();
 }
+
+void QMaskPanel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+    }
+    QWidget::changeEvent(event);
+}

@@ -27,6 +27,8 @@ signals:
     void unlocked();
 
 protected:
+    // Shows the texts again in the language just chosen.
+    void changeEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // Taken here, so that they reach neither the picture nor the windows below.
     void mousePressEvent(QMouseEvent* event) override;

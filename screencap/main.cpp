@@ -4,6 +4,7 @@
 #include "platform/diagnosticlog.h"
 #include "platform/displayplatform.h"
 #include "platform/folders.h"
+#include "platform/interfacelanguage.h"
 #include "platform/privateprofile.h"
 #include "platform/singleinstancelock.h"
 #include "platform/windowmessageclient.h"
@@ -16,8 +17,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include <csignal>
 #include <cstdio>
@@ -75,10 +74,8 @@ int main(int argc, char* argv[])
     QFile styleSheet(QStringLiteral(":/Resources/images/blue.css"));
     if (styleSheet.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromLatin1(styleSheet.readAll()));
-    QTranslator translator;
-    if (translator.load(QStringLiteral("qt_zh_CN"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&translator);
+    // The program's language; the program says when the user changes it.
+    InterfaceLanguage::apply(InterfaceLanguage::stored());
 
     // A recording cut short by a crash or a power cut is made whole first.
     const QStringList found = UnfinishedRecordings().finishAll();
@@ -97,7 +94,12 @@ int main(int argc, char* argv[])
 
     WindowMessageServer messages;
     QObject::connect(&messages, &WindowMessageServer::messageReceived, &window,
-                     [&window](const QByteArray& data) { window.handleMessage(data); });
+                     [&window](const QByteArray& data) {
+                         if (data.startsWith(InterfaceLanguage::LanguageMessage))
+                             InterfaceLanguage::apply(InterfaceLanguage::stored());
+                         else
+                             window.handleMessage(data);
+                     });
     if (!messages.listen(kTitle))
         WriteLog("ScreenCap: no window messages: %s", qPrintable(messages.errorString()));
     window.show();

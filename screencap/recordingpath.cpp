@@ -2,6 +2,7 @@
 
 #include "platform/timestampedname.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,11 +18,13 @@ RecordingPath createRecordingPath(const QString& folder, const QDateTime& localT
     RecordingPath result;
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.exists()) {
-        result.error = QStringLiteral("录像文件夹不存在：%1").arg(folder);
+        result.error =
+            QCoreApplication::translate("RecordingPath", "录像文件夹不存在：%1").arg(folder);
         return result;
     }
     if (!info.isDir() || !info.isWritable()) {
-        result.error = QStringLiteral("录像文件夹不能写入：%1").arg(folder);
+        result.error =
+            QCoreApplication::translate("RecordingPath", "录像文件夹不能写入：%1").arg(folder);
         return result;
     }
     const TimestampedName name = timestampedFileName(folder, QStringLiteral("mp4"), localTime);
@@ -41,10 +44,11 @@ RecordingPath createRecordingPath(const QString& folder, const QDateTime& localT
         }
         if (file.exists())
             continue;
-        result.error =
-            QStringLiteral("录像文件不能创建：%1（%2）").arg(candidate, file.errorString());
+        result.error = QCoreApplication::translate("RecordingPath", "录像文件不能创建：%1（%2）")
+                           .arg(candidate, file.errorString());
         return result;
     }
-    result.error = QStringLiteral("录像文件不能创建：%1").arg(name.path);
+    result.error =
+        QCoreApplication::translate("RecordingPath", "录像文件不能创建：%1").arg(name.path);
     return result;
 }

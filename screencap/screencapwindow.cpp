@@ -295,8 +295,7 @@ bool ScreenCapWindow::startRecording()
         WriteLog("ScreenCap: cannot start: %s", error.toUtf8().constData());
         setNotice(error);
         show();
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), error,
-                                    QMessageBox::Ok, this);
+        auto* box = new QMessageBox(QMessageBox::Warning, tr("提示"), error, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
         return false;
@@ -394,8 +393,7 @@ void ScreenCapWindow::recordingFinished(const QString& path)
     } else {
         const QString text = tr("录像已停止：%1\n已录下的部分保存在 %2").arg(m_failure, path);
         setNotice(text);
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), text,
-                                    QMessageBox::Ok, this);
+        auto* box = new QMessageBox(QMessageBox::Warning, tr("提示"), text, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }
@@ -444,4 +442,41 @@ void ScreenCapWindow::closeEvent(QCloseEvent* event)
     else
         emit exitRequested();
     event->accept();
+}
+
+void ScreenCapWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        m_microphone->setText(tr("麦克风"));
+        m_systemSound->setText(tr("系统声音"));
+        m_start->setText(tr("开始录像"));
+        m_pause->setText(m_recorder.state() == ScreenRecorder::State::Paused ? tr("继续")
+                                                                             : tr("暂停"));
+        m_stop->setText(tr("停止"));
+        m_openFolder->setText(tr("打开文件夹"));
+        m_play->setText(tr("播放"));
+        const QStringList areas = {tr("全屏"), tr("选择区域"), tr("选择窗口")};
+        for (int i = 0; i < areas.size() && i < m_area->count(); ++i)
+            m_area->setItemText(i, areas[i]);
+        for (int i = 0; i < m_rate->count(); ++i)
+            m_rate->setItemText(i, tr("%1 帧/秒").arg(m_rate->itemData(i).toInt()));
+        // The two captions of the grid, by their place.
+        if (auto* grid = findChild<QGridLayout*>()) {
+            const struct
+            {
+                int row;
+                const char* text;
+            } captions[] = {{0, QT_TR_NOOP("录制范围")}, {2, QT_TR_NOOP("帧率")}};
+            for (const auto& caption : captions) {
+                QLayoutItem* item = grid->itemAtPosition(caption.row, 0);
+                if (auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr)
+                    label->setText(tr(caption.text));
+            }
+        }
+        if (m_region.isEmpty())
+            m_areaText->setText(tr("整个屏幕"));
+        else
+            setChosenRegion(m_region);
+    }
+    QWidget::changeEvent(event);
 }

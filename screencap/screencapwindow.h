@@ -55,6 +55,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Shows the texts again in the language just chosen.
+    void changeEvent(QEvent* event) override;
 
 private:
     void startClicked();

@@ -46,14 +46,14 @@ ScreenRecorder::~ScreenRecorder()
 QString ScreenRecorder::start(const Settings& settings)
 {
     if (m_state != State::Idle)
-        return QStringLiteral("正在录像");
+        return tr("正在录像");
     m_startUs = monotonicUs();
     m_settings = settings;
     m_source = std::make_unique<X11CaptureSource>();
     QString error = m_source->open(settings.region);
     if (!error.isEmpty()) {
         m_source.reset();
-        return QStringLiteral("不能读取屏幕：%1").arg(error);
+        return tr("不能读取屏幕：%1").arg(error);
     }
     const RecordingPath path = createRecordingPath(settings.folder);
     if (!path) {
@@ -76,7 +76,7 @@ QString ScreenRecorder::start(const Settings& settings)
             QFile::remove(m_path);
             UnfinishedRecordings().remove(m_path);
         }
-        return QStringLiteral("不能录像：%1").arg(error);
+        return tr("不能录像：%1").arg(error);
     }
     WriteLog("ScreenCap: recording %s, %dx%d at %d/s%s", QFile::encodeName(m_path).constData(),
              format.source.width(), format.source.height(), format.frameRate,

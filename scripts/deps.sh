@@ -8,7 +8,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache clang libclang-rt-14-dev clang-format
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-translations-l10n qt6-qpa-plugins qt6-image-formats-plugins libgl-dev
-  libxcb1-dev libxcb-keysyms1-dev libxcb-shape0-dev libx11-xcb-dev libfontconfig-dev
+  libxcb1-dev libxcb-keysyms1-dev libxcb-shape0-dev libxcb-xinput-dev libx11-xcb-dev libfontconfig-dev
   # camera library and its outputs
   libudev-dev libjpeg62-turbo-dev
   libopencv-core-dev libopencv-imgproc-dev libzxing-dev

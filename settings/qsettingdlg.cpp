@@ -6,6 +6,7 @@
 #include "cameralib/cameralib.h"
 #include "platform/diagnosticlog.h"
 #include "platform/drawtoolcommand.h"
+#include "platform/interfacelanguage.h"
 #include "platform/noticebox.h"
 #include "platform/privateprofile.h"
 #include "platform/shellopen.h"
@@ -17,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -30,11 +32,10 @@ namespace {
 Q_LOGGING_CATEGORY(lcSettings, "divazu.settings")
 
 constexpr int Chinese = 0;
-constexpr int English = 1;
 constexpr const char* UserSection = "quelvo";
 
-const QString kNext = QStringLiteral("下一步");
-const QString kPrevious = QStringLiteral("上一步");
+const char* const kNext = QT_TRANSLATE_NOOP("QSettingDlg", "下一步");
+const char* const kPrevious = QT_TRANSLATE_NOOP("QSettingDlg", "上一步");
 
 // Captures use the chosen format as their file extension.
 const QStringList kPictureFormats = {
@@ -65,6 +66,8 @@ QSettingDlg::QSettingDlg(std::unique_ptr<SettingsContext> context, QWidget* pare
     ui->comboBoxFileFormat->setCurrentIndex(0);
 
     ui->groupBoxFaultDetect->hide();
+    // The guide opens on its first page, the one without the reinstall button.
+    ui->pushButtonInst->hide();
     // Without a presenter no camera would follow the choice.
     ui->comboBoxDev->setVisible(m_context->hasPresenter());
     ui->label_4->setVisible(m_context->hasPresenter());
@@ -76,14 +79,15 @@ QSettingDlg::QSettingDlg(std::unique_ptr<SettingsContext> context, QWidget* pare
     }
 
     // The dialog opens in the language the user chose last.
-    const int language =
-        m_context->hasLauncher() && m_context->language() == English ? English : Chinese;
+    const int language = m_context->hasLauncher() ? qMax(0, m_context->language()) : Chinese;
+    m_nShownLanguage = language;
     fillLanguageBox(language);
-    fillDeviceBox(language);
-    if (language == English)
-        setLanguageTexts(English);
+    fillDeviceBox();
+    m_bLanguageTexts = language != Chinese;
+    if (m_bLanguageTexts)
+        setLanguageTexts();
     else
-        ui->labelLang->setText(QStringLiteral("语言"));
+        ui->labelLang->setText(tr("语言"));
 
     // The library keeps mirror and black-and-white for the whole run, so a
     // dialog opened later shows what is in force, not what it was built with.
@@ -131,7 +135,7 @@ void QSettingDlg::OnBrowser()
     if (!m_context->hasLauncher())
         return;
     const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("选择目录"), m_context->dataFolder(), QFileDialog::ShowDirsOnly);
+        this, tr("选择目录"), m_context->dataFolder(), QFileDialog::ShowDirsOnly);
     if (folder.isEmpty() || folder == m_context->imageFolder())
         return;
     m_context->setImageFolder(folder);
@@ -149,8 +153,8 @@ void QSettingDlg::OnBrowser2()
         return;
     // Programs here carry no extension, so the filter cannot narrow the choice
     // to programs; whether the file can be started is checked when it is.
-    const QString program = QFileDialog::getOpenFileName(this, QStringLiteral("请设置PPT应用软件"),
-                                                         QString(), QStringLiteral("*"));
+    const QString program =
+        QFileDialog::getOpenFileName(this, tr("请设置PPT应用软件"), QString(), QStringLiteral("*"));
     if (program.isEmpty() || program == m_context->pptProgram())
         return;
     m_context->setPptProgram(program);
@@ -191,12 +195,11 @@ void QSettingDlg::onBlackWhite(bool on)
 
 // --- Camera choice -----------------------------------------------------------
 
-void QSettingDlg::fillDeviceBox(int language)
+void QSettingDlg::fillDeviceBox()
 {
     const QSignalBlocker blocker(ui->comboBoxDev);
     ui->comboBoxDev->clear();
-    ui->comboBoxDev->addItem(language == English ? QStringLiteral("auto") : QStringLiteral("自动"),
-                             QString());
+    ui->comboBoxDev->addItem(tr("自动"), QString());
     if (!m_context->hasPresenter())
         return;
     const QString chosen = QString::fromLocal8Bit(
@@ -234,44 +237,63 @@ void QSettingDlg::onLanguage(int)
     const int language = ui->comboBoxLanguage->currentIndex();
     const QSignalBlocker blocker(ui->comboBoxLanguage);
     ui->comboBoxLanguage->clear();
-    if (language != Chinese && language != English)
+    if (language < 0 || language >= InterfaceLanguage::codes().size())
         return;
-    fillLanguageBox(language);
-    setLanguageTexts(language);
+    // Every window changes with the catalogue installed here; this dialog's
+    // own texts are set again in changeEvent as well.
     m_context->setLanguage(language);
+    m_nShownLanguage = language;
+    m_bLanguageTexts = true;
+    fillLanguageBox(language);
+    setLanguageTexts();
 }
 
 void QSettingDlg::fillLanguageBox(int language)
 {
     const QSignalBlocker blocker(ui->comboBoxLanguage);
     ui->comboBoxLanguage->clear();
-    if (language == English)
-        ui->comboBoxLanguage->addItems({QStringLiteral("Chinese"), QStringLiteral("English")});
-    else
-        ui->comboBoxLanguage->addItems({QStringLiteral("中文"), QStringLiteral("英文")});
+    ui->comboBoxLanguage->addItems({tr("中文"), tr("英文")});
+    // Languages added later name themselves.
+    const QStringList codes = InterfaceLanguage::codes();
+    for (int i = 2; i < codes.size(); ++i)
+        ui->comboBoxLanguage->addItem(QLocale(codes[i]).nativeLanguageName());
     ui->comboBoxLanguage->setCurrentIndex(language);
 }
 
-void QSettingDlg::setLanguageTexts(int language)
+void QSettingDlg::setLanguageTexts()
 {
-    const bool english = language == English;
-    auto text = [english](const char* chinese, const char* inEnglish) {
-        return QString::fromUtf8(english ? inEnglish : chinese);
-    };
-    ui->labelPPTPath->setText(text("PPT路径:", "PPT path:"));
-    ui->labelPicPath->setText(text("图片路径:", "pic path:"));
-    ui->labelPicFormat->setText(text("图片格式:", "format:"));
-    ui->labelLang->setText(text("界面语言:", "Language"));
-    ui->pushButtonOpenFolder->setText(text("打开", "open"));
-    ui->pushButtonBK->setText(text("背景颜色", "bk color"));
-    ui->pushButtonDetect->setText(text("故障检测", "fault detect"));
-    ui->pushButtonMirror->setText(text("镜像", "mirror"));
-    ui->pushButtonBW->setText(text("黑白", "bw"));
-    ui->pushButtonSwitch->setText(text("主副互换", "switch"));
-    ui->pushButtonSub->setText(text("显示副头", "show vice"));
-    ui->label_4->setText(text("信号源:", "source:"));
-    ui->comboBoxDev->setItemText(0, text("自动", "auto"));
-    setWindowTitle(text("参数设置", "Settings"));
+    ui->labelPPTPath->setText(tr("PPT路径:"));
+    ui->labelPicPath->setText(tr("图片路径:"));
+    ui->labelPicFormat->setText(tr("图片格式:"));
+    ui->labelLang->setText(tr("界面语言:"));
+    ui->pushButtonOpenFolder->setText(tr("打开"));
+    ui->pushButtonBK->setText(tr("背景颜色"));
+    ui->pushButtonDetect->setText(tr("故障检测"));
+    ui->pushButtonMirror->setText(tr("镜像"));
+    ui->pushButtonBW->setText(tr("黑白"));
+    ui->pushButtonSwitch->setText(tr("主副互换"));
+    ui->pushButtonSub->setText(tr("显示副头"));
+    ui->label_4->setText(tr("信号源:"));
+    ui->comboBoxDev->setItemText(0, tr("自动"));
+    setWindowTitle(tr("参数设置"));
+}
+
+void QSettingDlg::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        fillLanguageBox(m_nShownLanguage);
+        if (m_bLanguageTexts)
+            setLanguageTexts();
+        else
+            ui->labelLang->setText(tr("语言"));
+        ui->comboBoxDev->setItemText(0, tr("自动"));
+        if (ui->pushButtonInst->isHidden())
+            showHardwarePage();
+        else
+            showSoftwarePage();
+    }
+    QDialog::changeEvent(event);
 }
 
 // --- Fault guide -------------------------------------------------------------
@@ -336,9 +358,8 @@ void QSettingDlg::refreshFoundFacts()
 
 void QSettingDlg::onNext()
 {
-    // The button's caption is the page shown; it stays Chinese in both
-    // languages, so the test holds after a language switch.
-    if (ui->pushButtonNext->text() == kNext)
+    // The reinstall button is on the second page only.
+    if (ui->pushButtonInst->isHidden())
         showSoftwarePage();
     else
         showHardwarePage();
@@ -346,21 +367,19 @@ void QSettingDlg::onNext()
 
 void QSettingDlg::showHardwarePage()
 {
-    ui->labelCheck1->setText(QStringLiteral("硬件检查:\n1 , USB线是否有松动。"));
-    ui->labelCheck2->setText(
-        QStringLiteral("2 , 确认USB是连接到电脑\n的USB口上, 并切换到\nUSB3.0接口上。"));
+    ui->labelCheck1->setText(tr("硬件检查:\n1 , USB线是否有松动。"));
+    ui->labelCheck2->setText(tr("2 , 确认USB是连接到电脑\n的USB口上, 并切换到\nUSB3.0接口上。"));
     ui->pushButtonInst->hide();
-    ui->pushButtonNext->setText(kNext);
+    ui->pushButtonNext->setText(tr(kNext));
 }
 
 void QSettingDlg::showSoftwarePage()
 {
-    ui->labelCheck1->setText(
-        QStringLiteral("软件检查:\n1 , 排除杀毒软件阻隔系\n统文件; 点击解码器重装。"));
-    ui->labelCheck2->setText(QStringLiteral(
-        "2 , 重装解码器后故障未\n排除的情况下， 退出所有\n杀毒软件，重装高拍仪软\n件。"));
+    ui->labelCheck1->setText(tr("软件检查:\n1 , 排除杀毒软件阻隔系\n统文件; 点击解码器重装。"));
+    ui->labelCheck2->setText(
+        tr("2 , 重装解码器后故障未\n排除的情况下， 退出所有\n杀毒软件，重装高拍仪软\n件。"));
     ui->pushButtonInst->show();
-    ui->pushButtonNext->setText(kPrevious);
+    ui->pushButtonNext->setText(tr(kPrevious));
 }
 
 void QSettingDlg::onInstall()
@@ -371,5 +390,5 @@ void QSettingDlg::onInstall()
     const QString report = codecCheckReport(codecProblems(systemCodecProbes()));
     QGuiApplication::restoreOverrideCursor();
     WriteLog("%s", report.toLocal8Bit().constData());
-    showNotice(report, QStringLiteral("提示"), this);
+    showNotice(report, tr("提示"), this);
 }

@@ -46,10 +46,15 @@ public slots:
     // The combo's current item decides: "自动" or a camera by its key.
     void onDevice(int);
 
+protected:
+    // Shows the texts again in the language just chosen.
+    void changeEvent(QEvent* event) override;
+
 private:
-    void fillDeviceBox(int language);
+    void fillDeviceBox();
     void fillLanguageBox(int language);
-    void setLanguageTexts(int language);
+    // The texts the language switch sets (beyond the form's own).
+    void setLanguageTexts();
     void showHardwarePage();
     // The box of what was found about the cameras, above the hardware advice.
     void showFoundFacts(bool shown);
@@ -60,6 +65,10 @@ private:
     QString userConfPath() const;
 
     std::unique_ptr<Ui::QSettingDlg> ui;
+    // The language the dialog shows, and whether setLanguageTexts() has run
+    // (the dialog opens in Chinese with the form's texts).
+    int m_nShownLanguage = 0;
+    bool m_bLanguageTexts = false;
     std::unique_ptr<SettingsContext> m_context;
     QPlainTextEdit* m_pFound = nullptr;
     // Keeps the frame rates current while the facts are shown.

@@ -117,7 +117,6 @@ void QSnapWidget::tellNoPicture(const QString& path)
 {
     setCursor(Qt::OpenHandCursor);
     WriteLog("QSnapWidget: no picture to drag (%s)", path.toLocal8Bit().constData());
-    const QString text = path.isEmpty() ? QStringLiteral("未能拍摄图片。")
-                                        : QStringLiteral("未能拍摄图片：\n%1").arg(path);
-    showNotice(text, QStringLiteral("提示"), this);
+    const QString text = path.isEmpty() ? tr("未能拍摄图片。") : tr("未能拍摄图片：\n%1").arg(path);
+    showNotice(text, tr("提示"), this);
 }

@@ -7,7 +7,7 @@
 QBottomLayer::QBottomLayer(QWidget* parent) : QWidget(parent)
 {
     setObjectName("QBottomLayer");
-    setWindowTitle(QStringLiteral("聚光灯"));
+    setWindowTitle(tr("聚光灯"));
     resize(400, 300);
     if (parent) {
         // Qt blends a child itself: whatever is not painted shows what lies below.

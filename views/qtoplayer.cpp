@@ -8,7 +8,7 @@
 QTopLayer::QTopLayer(QWidget* parent) : QWidget(parent)
 {
     setObjectName("QTopLayer");
-    setWindowTitle(QStringLiteral("聚光灯"));
+    setWindowTitle(tr("聚光灯"));
     resize(400, 300);
     if (parent) {
         // An unpainted child is invisible and still takes every click.

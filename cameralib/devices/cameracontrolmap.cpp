@@ -4,6 +4,7 @@
 
 #include <linux/videodev2.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 
 std::optional<CameraControlMap::Mapping> CameraControlMap::cameraControl(int prop)
@@ -93,47 +94,47 @@ QString CameraControlMap::label(quint32 id)
 {
     switch (id) {
     case V4L2_CID_BRIGHTNESS:
-        return QStringLiteral("亮度");
+        return QCoreApplication::translate("CameraControlMap", "亮度");
     case V4L2_CID_CONTRAST:
-        return QStringLiteral("对比度");
+        return QCoreApplication::translate("CameraControlMap", "对比度");
     case V4L2_CID_SATURATION:
-        return QStringLiteral("饱和度");
+        return QCoreApplication::translate("CameraControlMap", "饱和度");
     case V4L2_CID_HUE:
-        return QStringLiteral("色调");
+        return QCoreApplication::translate("CameraControlMap", "色调");
     case V4L2_CID_HUE_AUTO:
-        return QStringLiteral("自动色调");
+        return QCoreApplication::translate("CameraControlMap", "自动色调");
     case V4L2_CID_GAMMA:
-        return QStringLiteral("伽马");
+        return QCoreApplication::translate("CameraControlMap", "伽马");
     case V4L2_CID_SHARPNESS:
-        return QStringLiteral("清晰度");
+        return QCoreApplication::translate("CameraControlMap", "清晰度");
     case V4L2_CID_WHITE_BALANCE_TEMPERATURE:
-        return QStringLiteral("白平衡");
+        return QCoreApplication::translate("CameraControlMap", "白平衡");
     case V4L2_CID_AUTO_WHITE_BALANCE:
-        return QStringLiteral("自动白平衡");
+        return QCoreApplication::translate("CameraControlMap", "自动白平衡");
     case V4L2_CID_GAIN:
-        return QStringLiteral("增益");
+        return QCoreApplication::translate("CameraControlMap", "增益");
     case V4L2_CID_AUTOGAIN:
-        return QStringLiteral("自动增益");
+        return QCoreApplication::translate("CameraControlMap", "自动增益");
     case V4L2_CID_POWER_LINE_FREQUENCY:
-        return QStringLiteral("电源频率");
+        return QCoreApplication::translate("CameraControlMap", "电源频率");
     case V4L2_CID_BACKLIGHT_COMPENSATION:
-        return QStringLiteral("逆光对比");
+        return QCoreApplication::translate("CameraControlMap", "逆光对比");
     case V4L2_CID_EXPOSURE_ABSOLUTE:
-        return QStringLiteral("曝光");
+        return QCoreApplication::translate("CameraControlMap", "曝光");
     case V4L2_CID_EXPOSURE_AUTO:
-        return QStringLiteral("自动曝光");
+        return QCoreApplication::translate("CameraControlMap", "自动曝光");
     case V4L2_CID_EXPOSURE_AUTO_PRIORITY:
-        return QStringLiteral("低光补偿");
+        return QCoreApplication::translate("CameraControlMap", "低光补偿");
     case V4L2_CID_FOCUS_ABSOLUTE:
-        return QStringLiteral("焦点");
+        return QCoreApplication::translate("CameraControlMap", "焦点");
     case V4L2_CID_FOCUS_AUTO:
-        return QStringLiteral("自动对焦");
+        return QCoreApplication::translate("CameraControlMap", "自动对焦");
     case V4L2_CID_ZOOM_ABSOLUTE:
-        return QStringLiteral("缩放");
+        return QCoreApplication::translate("CameraControlMap", "缩放");
     case V4L2_CID_PAN_ABSOLUTE:
-        return QStringLiteral("全景");
+        return QCoreApplication::translate("CameraControlMap", "全景");
     case V4L2_CID_TILT_ABSOLUTE:
-        return QStringLiteral("倾斜");
+        return QCoreApplication::translate("CameraControlMap", "倾斜");
     default:
         return QString();
     }
@@ -144,13 +145,13 @@ QString CameraControlMap::menuLabel(quint32 id, int value)
     if (id == V4L2_CID_POWER_LINE_FREQUENCY) {
         switch (value) {
         case V4L2_CID_POWER_LINE_FREQUENCY_DISABLED:
-            return QStringLiteral("禁用");
+            return QCoreApplication::translate("CameraControlMap", "禁用");
         case V4L2_CID_POWER_LINE_FREQUENCY_50HZ:
             return QStringLiteral("50 Hz");
         case V4L2_CID_POWER_LINE_FREQUENCY_60HZ:
             return QStringLiteral("60 Hz");
         case V4L2_CID_POWER_LINE_FREQUENCY_AUTO:
-            return QStringLiteral("自动");
+            return QCoreApplication::translate("CameraControlMap", "自动");
         default:
             break;
         }
@@ -158,13 +159,13 @@ QString CameraControlMap::menuLabel(quint32 id, int value)
     if (id == V4L2_CID_EXPOSURE_AUTO) {
         switch (value) {
         case V4L2_EXPOSURE_AUTO:
-            return QStringLiteral("自动");
+            return QCoreApplication::translate("CameraControlMap", "自动");
         case V4L2_EXPOSURE_MANUAL:
-            return QStringLiteral("手动");
+            return QCoreApplication::translate("CameraControlMap", "手动");
         case V4L2_EXPOSURE_SHUTTER_PRIORITY:
-            return QStringLiteral("快门优先");
+            return QCoreApplication::translate("CameraControlMap", "快门优先");
         case V4L2_EXPOSURE_APERTURE_PRIORITY:
-            return QStringLiteral("光圈优先");
+            return QCoreApplication::translate("CameraControlMap", "光圈优先");
         default:
             break;
         }

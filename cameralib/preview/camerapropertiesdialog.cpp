@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
@@ -38,7 +39,7 @@ CameraPropertiesDialog::CameraPropertiesDialog(CameraSession* session, QWidget* 
     : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("CameraPropertiesDialog"));
-    setWindowTitle(QStringLiteral("摄像头设置"));
+    setWindowTitle(tr("摄像头设置"));
     auto* layout = new QVBoxLayout(this);
     m_grid = new QGridLayout;
     m_grid->setColumnStretch(1, 1);
@@ -48,10 +49,9 @@ CameraPropertiesDialog::CameraPropertiesDialog(CameraSession* session, QWidget* 
     m_status->hide();
     layout->addWidget(m_status);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* defaults =
-        buttons->addButton(QStringLiteral("恢复默认"), QDialogButtonBox::ResetRole);
+    QPushButton* defaults = buttons->addButton(tr("恢复默认"), QDialogButtonBox::ResetRole);
     defaults->setObjectName(QStringLiteral("pushButtonDefaults"));
-    QPushButton* close = buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
+    QPushButton* close = buttons->addButton(tr("关闭"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("pushButtonClose"));
     connect(defaults, &QPushButton::clicked, this, &CameraPropertiesDialog::restoreDefaults);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -163,7 +163,7 @@ void CameraPropertiesDialog::addRow(const CameraControlInfo& c, const QList<Came
     const quint32 autoId = CameraControlMap::autoPartner(c.id);
     if (autoId && has(autoId)) {
         row.autoId = autoId;
-        row.automatic = new QCheckBox(QStringLiteral("自动"), this);
+        row.automatic = new QCheckBox(tr("自动"), this);
         row.automatic->setObjectName(objectNameFor("auto", c.id));
         m_grid->addWidget(row.automatic, line, 3);
         connect(row.automatic, &QCheckBox::toggled, this, [this, autoId](bool on) {
@@ -194,7 +194,7 @@ void CameraPropertiesDialog::refresh()
                                static_cast<QWidget*>(row.automatic)})
                 if (w)
                     w->setEnabled(false);
-        m_status->setText(QStringLiteral("摄像头已断开"));
+        m_status->setText(tr("摄像头已断开"));
         m_status->show();
         return;
     }

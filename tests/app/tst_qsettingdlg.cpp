@@ -253,7 +253,8 @@ void TestQSettingDlg::cleanupTestCase()
 
 void TestQSettingDlg::init()
 {
-    m_bar->m_nLanguage = 0;
+    ProgramSettingsContext().setLanguage(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     reopen();
 }
 
@@ -465,6 +466,8 @@ void TestQSettingDlg::languageSwitch()
     QSignalSpy changes(box, &QComboBox::currentIndexChanged);
     for (int language : {1, 0}) {
         box->setCurrentIndex(language);
+        // Every window, this dialog too, shows its texts again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
         // Only the user's own choice was signalled: rebuilding the box ran no slot.
         QCOMPARE(changes.count(), 1);
         changes.clear();
@@ -476,7 +479,8 @@ void TestQSettingDlg::languageSwitch()
         for (const Text& t : texts)
             QCOMPARE(textOf(t.name), QString::fromUtf8(language ? t.english : t.chinese));
         QCOMPARE(textOf("pushButtonBrowser"), QString("..."));
-        QCOMPARE(child<QGroupBox>("groupBoxFaultDetect")->title(), QString("故障检测"));
+        QCOMPARE(child<QGroupBox>("groupBoxFaultDetect")->title(),
+                 QString(language ? "fault detect" : "故障检测"));
         for (int i = 0; i < 8; ++i) {
             const QString file =
                 language ? QString(":/Resources/enimages/%1.png").arg(englishPictures[i])
@@ -507,7 +511,7 @@ void TestQSettingDlg::openingLanguage_data()
 void TestQSettingDlg::openingLanguage()
 {
     QFETCH(int, language);
-    m_bar->m_nLanguage = language;
+    ProgramSettingsContext().setLanguage(language);
     reopen();
     QCOMPARE(child<QComboBox>("comboBoxLanguage")->currentIndex(), language);
     QTEST(languageItems(), "items");
@@ -544,8 +548,10 @@ void TestQSettingDlg::faultGuide()
     QFETCH(bool, english);
     QFETCH(QString, presses);
     QFETCH(QString, page);
-    if (english)
+    if (english) {
         child<QComboBox>("comboBoxLanguage")->setCurrentIndex(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    }
     m_dialog->show();
     for (QChar press : presses)
         button(press == 'd' ? "pushButtonDetect" : "pushButtonNext")->click();
@@ -555,6 +561,21 @@ void TestQSettingDlg::faultGuide()
         return;
     const bool software = page == "software";
     QCOMPARE(button("pushButtonInst")->isVisible(), software);
+    if (english) {
+        QCOMPARE(button("pushButtonNext")->text(), QString(software ? "Back" : "Next"));
+        QCOMPARE(child<QLabel>("labelCheck1")->text(),
+                 QString(software
+                             ? "Software check:\n1. Antivirus may block\nsystem files: reinstall."
+                             : "Hardware check:\n1. Is the USB cable loose?"));
+        QCOMPARE(
+            child<QLabel>("labelCheck2")->text(),
+            QString(software
+                        ? "2. If the fault stays\nafter that, quit all\nantivirus programs and\n"
+                          "reinstall this program."
+                        : "2. Plug the camera into\na USB port of the PC,\n"
+                          "preferably USB 3.0."));
+        return;
+    }
     QCOMPARE(button("pushButtonNext")->text(), QString(software ? "上一步" : "下一步"));
     QCOMPARE(child<QLabel>("labelCheck1")->text(),
              QString(software ? "软件检查:\n1 , 排除杀毒软件阻隔系\n统文件; 点击解码器重装。"

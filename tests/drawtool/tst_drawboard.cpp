@@ -31,11 +31,15 @@ private slots:
     void tools();
     void strokeEraserAndUndo();
     void fingersDrawTheirOwnStrokes();
+    void touchAndPenEventsOnTheInk();
     void laserFadesAndIsNotKept();
     void pagesAndSavingABoardPage();
     void pagesSurviveARestart();
     void damagedStateIsSetAside();
     void paletteTargetsFitAFinger();
+    void paletteKeepsItsPlace();
+    void placeOnScreens_data();
+    void placeOnScreens();
     void exitButtonAsksTheLauncher();
 
 private:
@@ -50,6 +54,7 @@ std::unique_ptr<DrawBoard> TestDrawBoard::makeBoard()
 {
     DrawBoard::Options options;
     options.statePath = m_dir.filePath("state/pages.dat");
+    options.settingsPath = m_dir.filePath("state/drawtool.ini");
     auto board = std::make_unique<DrawBoard>(options);
     board->start();
     return board;
@@ -61,6 +66,7 @@ void TestDrawBoard::init()
     qputenv("HOME", QFile::encodeName(m_dir.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(".config")));
     QFile::remove(m_dir.filePath("state/pages.dat"));
+    QFile::remove(m_dir.filePath("state/drawtool.ini"));
     QDir().mkpath(m_dir.filePath("run"));
     QFile::setPermissions(m_dir.filePath("run"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -215,6 +221,70 @@ void TestDrawBoard::fingersDrawTheirOwnStrokes()
     QCOMPARE(qAlpha(canvas()->cache().pixel(55, 301)), 0);
 }
 
+// Touch and pen as Qt delivers them to the ink window (the window that takes
+// the input with a compositor).
+void TestDrawBoard::touchAndPenEventsOnTheInk()
+{
+    m_board->setDrawMode(true);
+    QPointingDevice* screen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    QTest::touchEvent(canvas(), screen).press(0, {10, 10}).press(1, {10, 300});
+    for (int x = 20; x <= 100; x += 10)
+        QTest::touchEvent(canvas(), screen).move(0, {x, 10}).move(1, {x, 300});
+    QTest::touchEvent(canvas(), screen).release(0, {100, 10}).stationary(1);
+    // The second finger is still down: its stroke is not finished yet.
+    QCOMPARE(m_board->book().current().strokes().size(), 1);
+    QTest::touchEvent(canvas(), screen).release(1, {100, 300});
+    const auto& strokes = m_board->book().current().strokes();
+    QCOMPARE(strokes.size(), 2);
+    for (const auto& stroke : strokes) {
+        QCOMPARE(stroke->points.size(), 10);
+        QCOMPARE(stroke->points.last().position.x(), 100.0);
+    }
+    QCOMPARE(strokes[0]->points.first().position.y(), 10.0);
+    QCOMPARE(strokes[1]->points.first().position.y(), 300.0);
+
+    // Fingers on a touchpad move the pointer; they draw nothing of their own.
+    QPointingDevice* pad = QTest::createTouchDevice(QInputDevice::DeviceType::TouchPad);
+    QTest::touchEvent(canvas(), pad).press(0, {10, 400});
+    QTest::touchEvent(canvas(), pad).move(0, {100, 400});
+    QTest::touchEvent(canvas(), pad).release(0, {100, 400});
+    QCOMPARE(strokes.size(), 2);
+
+    // A pen pressed lightly, then harder: the width follows.
+    const QPointingDevice pen(
+        QStringLiteral("pen"), 2, QInputDevice::DeviceType::Stylus,
+        QPointingDevice::PointerType::Pen,
+        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    m_board->setWidth(16);
+    const auto send = [&](QEvent::Type type, int x, qreal pressure) {
+        const QPointF at(x, 500);
+        QTabletEvent event(type, &pen, at, canvas()->mapToGlobal(at), pressure, 0, 0, 0, 0, 0,
+                           Qt::NoModifier, Qt::LeftButton,
+                           type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton);
+        QApplication::sendEvent(canvas(), &event);
+        QVERIFY(event.isAccepted());
+    };
+    send(QEvent::TabletPress, 100, 0.25);
+    for (int x = 110; x <= 200; x += 10)
+        send(QEvent::TabletMove, x, 0.25);
+    for (int x = 210; x <= 300; x += 10)
+        send(QEvent::TabletMove, x, 1.0);
+    send(QEvent::TabletRelease, 300, 0);
+    QCOMPARE(strokes.size(), 3);
+    QCOMPARE(strokes[2]->points[5].pressure, 0.25f);
+    QCOMPARE(strokes[2]->points.last().pressure, 1.0f);
+    const auto inkRows = [this](int x) {
+        int rows = 0;
+        for (int y = 480; y <= 520; ++y)
+            rows += qAlpha(canvas()->cache().pixel(x, y)) > 128;
+        return rows;
+    };
+    QVERIFY2(inkRows(150) >= 3 && inkRows(150) <= 5, qPrintable(QString::number(inkRows(150))));
+    QVERIFY2(inkRows(260) >= 15, qPrintable(QString::number(inkRows(260))));
+    // No mouse made up from the pen or the fingers drew a stroke of its own.
+    QCOMPARE(strokes.size(), 3);
+}
+
 void TestDrawBoard::laserFadesAndIsNotKept()
 {
     m_board->setTool(InkTool::Laser);
@@ -345,6 +415,88 @@ void TestDrawBoard::paletteTargetsFitAFinger()
 
 // The palette's exit ends the whole program: the launcher is asked, and it
 // sends "Exit" back while the request is still waiting for its answer.
+void TestDrawBoard::paletteKeepsItsPlace()
+{
+    ToolPalette* palette = m_board->palette();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget* handle = palette->findChild<QPushButton*>("buttonFold");
+    const QPoint start = palette->pos();
+    // Dragged by its fold button to the lower right; the drag does not open it.
+    QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(handle, QPoint(310, 210));
+    // Positions are the button's own: it has moved along.
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(palette->isFolded());
+    const QPoint dragged = start + QPoint(300, 200);
+    QCOMPARE(palette->pos(), dragged);
+
+    // Opened there it would reach below the screen: it moves up to fit, and
+    // goes back to where the button was when folded again.
+    palette->setFolded(false);
+    QVERIFY2(screen.contains(palette->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                       .arg(palette->x())
+                                                                       .arg(palette->y())
+                                                                       .arg(palette->width())
+                                                                       .arg(palette->height())));
+    palette->setFolded(true);
+    QCOMPARE(palette->pos(), dragged);
+
+    // The next start puts it there again.
+    m_board.reset();
+    m_board = makeBoard();
+    QCOMPARE(m_board->palette()->pos(), dragged);
+
+    // A place on a screen that is gone: back onto a screen there is.
+    m_board.reset();
+    QSettings(m_dir.filePath("state/drawtool.ini"), QSettings::IniFormat)
+        .setValue("Palette/position", QPoint(screen.right() + 1500, screen.top() + 100));
+    m_board = makeBoard();
+    QVERIFY(screen.contains(m_board->palette()->frameGeometry()));
+    QCOMPARE(m_board->palette()->y(), screen.top() + 100);
+    QCOMPARE(m_board->palette()->frameGeometry().right(), screen.right());
+
+    // Not a place at all: the usual one.
+    m_board.reset();
+    QSettings(m_dir.filePath("state/drawtool.ini"), QSettings::IniFormat)
+        .setValue("Palette/position", "somewhere");
+    m_board = makeBoard();
+    QCOMPARE(m_board->palette()->pos(), start);
+}
+
+void TestDrawBoard::placeOnScreens_data()
+{
+    QTest::addColumn<QPoint>("wanted");
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QPoint>("placed");
+    const QRect left(0, 0, 1920, 1040);
+    const QRect right(1920, 0, 1280, 1024);
+    // The palette is 100 x 300.
+    QTest::newRow("on its screen") << QPoint(500, 400) << QList<QRect>{left} << QPoint(500, 400);
+    QTest::newRow("over the right edge")
+        << QPoint(1900, 400) << QList<QRect>{left} << QPoint(1820, 400);
+    QTest::newRow("below the bottom") << QPoint(10, 900) << QList<QRect>{left} << QPoint(10, 740);
+    QTest::newRow("left of the desktop") << QPoint(-40, -20) << QList<QRect>{left} << QPoint(0, 0);
+    QTest::newRow("on the second screen")
+        << QPoint(2500, 600) << QList<QRect>{left, right} << QPoint(2500, 600);
+    QTest::newRow("the second screen unplugged")
+        << QPoint(2500, 600) << QList<QRect>{left} << QPoint(1820, 600);
+    QTest::newRow("across both, mostly right")
+        << QPoint(1900, 100) << QList<QRect>{left, right} << QPoint(1920, 100);
+    QTest::newRow("below the shorter screen")
+        << QPoint(2000, 1030) << QList<QRect>{left, right} << QPoint(2000, 724);
+    QTest::newRow("no screen known") << QPoint(5000, 5000) << QList<QRect>{} << QPoint(5000, 5000);
+    QTest::newRow("a screen smaller than the palette")
+        << QPoint(50, 50) << QList<QRect>{QRect(0, 0, 80, 200)} << QPoint(0, 0);
+}
+
+void TestDrawBoard::placeOnScreens()
+{
+    QFETCH(QPoint, wanted);
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QPoint, placed);
+    QCOMPARE(ToolPalette::placeOnScreens(wanted, QSize(100, 300), screens), placed);
+}
+
 void TestDrawBoard::exitButtonAsksTheLauncher()
 {
     QThread thread;

@@ -19,6 +19,11 @@ int ProgramCompareContext::presenterRotation() const
     return g_pMainWidget ? g_pMainWidget->currentRotation() : 0;
 }
 
+int ProgramCompareContext::presenterCamera() const
+{
+    return g_pMainWidget ? g_pMainWidget->m_iMainIndex : -1;
+}
+
 QString ProgramCompareContext::imageFolder() const
 {
     return g_pVisualizer ? g_pVisualizer->m_strImagePath : QString();

@@ -10,6 +10,7 @@ public:
     bool presenterExists() const override;
     QString takePhoto() override;
     int presenterRotation() const override;
+    int presenterCamera() const override;
     QString imageFolder() const override;
     QImageViewWidget* imageView() const override;
     QPixmap liveFrame() const override;

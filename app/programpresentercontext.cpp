@@ -6,6 +6,7 @@
 #include "app/programsnapcontext.h"
 #include "capture/capturecamera.h"
 #include "capture/qsubcamwidget.h"
+#include "capture/qvideowidget.h"
 #include "platform/folders.h"
 #include "settings/qsettingdlg.h"
 #include "snapshot/qsnapwidget.h"
@@ -64,6 +65,12 @@ void ProgramPresenterContext::showCompareWithLive()
 {
     if (g_pVisualizer)
         g_pVisualizer->ShowCompareWithLive();
+}
+
+void ProgramPresenterContext::mainHeadChanged()
+{
+    if (g_pVisualizer && g_pVisualizer->m_pVideoWidget)
+        g_pVisualizer->m_pVideoWidget->followMainHead();
 }
 
 void ProgramPresenterContext::toggleDockSide()

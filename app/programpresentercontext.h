@@ -17,5 +17,6 @@ public:
     SubCameraWindow createSubCameraWindow(int index) override;
     void runSettings() override;
     void showCompareWithLive() override;
+    void mainHeadChanged() override;
     void toggleDockSide() override;
 };

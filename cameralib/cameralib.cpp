@@ -139,6 +139,40 @@ QString fnGetCameraKey(int index)
     return d->device()->info().key;
 }
 
+CameraFaultReport fnGetCameraFault(int index)
+{
+    CameraSession* session = cameraSession(index);
+    succeeded();
+    return session ? session->d()->fault() : CameraFaultReport();
+}
+
+double fnGetCameraFps(int index)
+{
+    CameraSession* session = cameraSession(index);
+    succeeded();
+    return session ? session->d()->deliveredFps() : 0.0;
+}
+
+CameraFacts fnGetCameraFacts(int index)
+{
+    CameraFacts facts;
+    CameraSession* session = cameraSession(index);
+    succeeded();
+    if (!session || !session->d()->isPresent())
+        return facts;
+    CameraSessionPrivate* d = session->d();
+    const CameraDeviceInfo info = d->device()->info();
+    facts.present = true;
+    facts.name = info.name;
+    facts.port = info.port;
+    facts.usbSpeedMbps = d->device()->usbSpeedMbps();
+    facts.formats = d->device()->formats();
+    facts.fault = d->fault();
+    facts.streaming = d->isStreaming();
+    facts.fps = d->deliveredFps();
+    return facts;
+}
+
 void fnSetDefaultResolution(int index, int n)
 {
     if (CameraSessionPrivate* d = anyCamera(index))

@@ -19,6 +19,9 @@
 // Thread rule: every call is made from the GUI thread. The frame callback runs
 // on the library's capture thread.
 
+#include "cameralib/camerafacts.h"
+#include "cameralib/camerafault.h"
+
 #include <QSize>
 #include <QString>
 
@@ -84,6 +87,19 @@ QString fnGetCameraVID(int index);
 QString fnGetCameraName(int index);
 QString fnGetCameraPort(int index);
 QString fnGetCameraKey(int index);
+
+// What stands between camera index and a live picture now: after a failed
+// fnOpenCamera why it failed (a camera this user may not open says Denied at
+// once, and offers no sizes); while it streams, Bandwidth when it streams
+// below the size asked for, NoFrame while it gives no frames (the library
+// starts such a stream again every NoFrameTimeoutMs by itself). None for an
+// index without a camera present.
+CameraFaultReport fnGetCameraFault(int index);
+// Frames a second the camera delivered over the last second; 0 when closed.
+double fnGetCameraFps(int index);
+// Everything known of camera index, for the fault guide; present false for
+// an index without a camera.
+CameraFacts fnGetCameraFacts(int index);
 
 // Native resolution number used by the next fnOpenCamera.
 void fnSetDefaultResolution(int index, int n);

@@ -2,6 +2,7 @@
 
 #include "ui_qsubcamwidget.h"
 
+#include "camerafaults/camerafaultwatch.h"
 #include "capture/capturecamera.h"
 #include "capture/capturecontext.h"
 #include "capture/capturefiles.h"
@@ -40,6 +41,10 @@ void QSubCamWidget::openCamera(int index)
     m_nCameraIndex = index;
     if (!m_camera->openCamera(index, ui->widgetPreview))
         WriteLog("副头%d无法打开: %s", index, m_camera->lastError().toLocal8Bit().constData());
+    if (!m_faultWatch)
+        m_faultWatch = new CameraFaultWatch(ui->widgetPreview, QStringLiteral("副头"));
+    m_faultWatch->watch(index,
+                        [this, index] { return m_camera->openCamera(index, ui->widgetPreview); });
 }
 
 QWidget* QSubCamWidget::previewWindow() const

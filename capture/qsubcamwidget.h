@@ -5,6 +5,7 @@
 #include <memory>
 
 class CaptureCamera;
+class CameraFaultWatch;
 class CaptureContext;
 
 namespace Ui {
@@ -57,5 +58,7 @@ private:
     QPoint m_dragOffset;
     int m_nCameraIndex = -1;
     std::unique_ptr<CaptureCamera> m_camera;
+    // Says what keeps the sub head's picture away, and retries a busy one.
+    CameraFaultWatch* m_faultWatch = nullptr;
     std::unique_ptr<CaptureContext> m_context;
 };

@@ -2,6 +2,7 @@
 
 #include "ui_qvideowidget.h"
 
+#include "camerafaults/camerafaultwatch.h"
 #include "cameralib/cameralib.h"
 #include "capture/capturecamera.h"
 #include "capture/capturecontext.h"
@@ -100,14 +101,31 @@ void QVideoWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     ui->lineEditCapPath->setText(m_context->captureFolder());
+    previewMainHead();
+}
+
+void QVideoWidget::followMainHead()
+{
+    if (isVisible())
+        previewMainHead();
+}
+
+void QVideoWidget::previewMainHead()
+{
     m_camera->setPreviewWindow(mainIndex(), ui->widgetPreview);
     m_camera->setPreviewVisible(mainIndex(), true);
+    // The presenter opens the main head and retries it; here it is only said.
+    if (!m_faultWatch)
+        m_faultWatch = new CameraFaultWatch(ui->widgetPreview, QStringLiteral("采集窗口"));
+    m_faultWatch->watch(mainIndex());
 }
 
 void QVideoWidget::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     m_camera->setPreviewVisible(mainIndex(), false);
+    if (m_faultWatch)
+        m_faultWatch->stopWatching();
 }
 
 void QVideoWidget::closeEvent(QCloseEvent* event)

@@ -5,6 +5,7 @@
 #include <memory>
 
 class CaptureCamera;
+class CameraFaultWatch;
 class CaptureContext;
 class QMultiCapDialog;
 
@@ -26,6 +27,9 @@ public:
     QVideoWidget(std::unique_ptr<CaptureCamera> camera, std::unique_ptr<CaptureContext> context,
                  QWidget* parent = nullptr);
     ~QVideoWidget() override;
+
+    // Another camera became the main head: a shown window previews it.
+    void followMainHead();
 
     // One picture into the capture folder. Returns what failed, for the user,
     // or an empty text.
@@ -60,6 +64,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void previewMainHead();
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -72,6 +77,8 @@ private:
     std::unique_ptr<Ui::QVideoWidget> ui;
     std::unique_ptr<QMultiCapDialog> m_pMultiCapDialog;
     std::unique_ptr<CaptureCamera> m_camera;
+    // Made when the window is first shown.
+    CameraFaultWatch* m_faultWatch = nullptr;
     std::unique_ptr<CaptureContext> m_context;
     // The running recording: its camera and file.
     int m_nRecordIndex = -1;

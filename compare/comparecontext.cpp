@@ -23,6 +23,11 @@ int CompareContext::presenterRotation() const
     return 0;
 }
 
+int CompareContext::presenterCamera() const
+{
+    return -1;
+}
+
 QString CompareContext::imageFolder() const
 {
     return QString();

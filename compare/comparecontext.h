@@ -21,6 +21,8 @@ public:
     virtual QString takePhoto();
     // The presenter's current rotation in degrees (0, 90, 180 or 270).
     virtual int presenterRotation() const;
+    // The camera the presenter shows (its live frames), -1 without one.
+    virtual int presenterCamera() const;
     // The launcher's image folder, where the open dialog starts.
     virtual QString imageFolder() const;
     // The launcher's full-screen image viewer; null without a launcher.

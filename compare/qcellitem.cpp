@@ -1,6 +1,7 @@
 #include "compare/qcellitem.h"
 
 #include "camera/framehandover.h"
+#include "camerafaults/camerafaultwatch.h"
 #include "compare/comparebenchprobe.h"
 #include "compare/comparecontext.h"
 #include "compare/comparegeometry.h"
@@ -110,9 +111,23 @@ void QCellItem::showImageFile()
     m_pItem->setPos(0, 0);
 }
 
+void QCellItem::followCamera(bool on)
+{
+    m_bCam = on;
+    const int camera = compareContext().presenterCamera();
+    if (on && camera >= 0) {
+        if (!m_faultWatch)
+            m_faultWatch = new CameraFaultWatch(this, QStringLiteral("对比窗口"));
+        // The presenter opens its camera and retries it; here it is only said.
+        m_faultWatch->watch(camera);
+    } else if (m_faultWatch) {
+        m_faultWatch->stopWatching();
+    }
+}
+
 void QCellItem::onOpen()
 {
-    m_bCam = false;
+    followCamera(false);
     const QString folder = compareContext().imageFolder();
     QPointer<QCellItem> self(this);
     const QString file = QFileDialog::getOpenFileName(
@@ -128,7 +143,7 @@ void QCellItem::OnShowCamImage()
 {
     if (!compareContext().presenterExists())
         return;
-    m_bCam = true;
+    followCamera(true);
     m_bFitPending = true;
     loadCamCapture();
 }

@@ -10,6 +10,7 @@ class QCompView;
 class CompareBenchProbe;
 class LiveFrameScaler;
 class QImageViewWidget;
+class CameraFaultWatch;
 
 namespace Ui {
 class QCellItem;
@@ -50,6 +51,9 @@ public:
     // The picture file shown last: opened, or the camera's photo.
     QString imagePath() const { return m_strPath; }
 
+    // Camera mode (on: live frames are shown in this cell); what keeps the
+    // camera's picture away is said over the cell meanwhile.
+    void followCamera(bool on);
     // Camera mode: live frames are shown in this cell.
     bool m_bCam = false;
     // Full screen was asked for: in camera mode the live frames go to the
@@ -75,6 +79,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Made when the cell first follows the camera.
+    CameraFaultWatch* m_faultWatch = nullptr;
     void showImageFile();
     void onViewerHidden(QWidget* ownerCell);
     void showCamFrame(LiveFrameScaler& frame);

@@ -121,7 +121,7 @@ void QCompareImage::showCompare(int mode)
         if (m_listCells.size() < 2)
             layoutCells(2);
         QCellItem* live = m_listCells.at(1);
-        live->m_bCam = true;
+        live->followCamera(true);
         live->m_bFitPending = true;
         live->showToolbar(false);
         // Last: a failed photo shows a message box, during which a layout may

@@ -40,4 +40,6 @@ void PresenterContext::runSettings() {}
 
 void PresenterContext::showCompareWithLive() {}
 
+void PresenterContext::mainHeadChanged() {}
+
 void PresenterContext::toggleDockSide() {}

@@ -47,4 +47,6 @@ public:
     virtual void showCompareWithLive();
     // Moves the launcher bar to the other screen edge.
     virtual void toggleDockSide();
+    // Another camera became the main head: windows that show it follow.
+    virtual void mainHeadChanged();
 };

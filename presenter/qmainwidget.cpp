@@ -5,6 +5,7 @@
 #include "camera/cameramodel.h"
 #include "camera/cameraselection.h"
 #include "camera/toolbargeometry.h"
+#include "camerafaults/camerafaultwatch.h"
 #include "cameralib/camerahotplugmonitor.h"
 #include "cameralib/cameralib.h"
 #include "platform/desktoprects.h"
@@ -366,7 +367,7 @@ void QMainWidget::openCameras(const QString& rotateText)
 
     if (m_iMainIndex >= 0)
         startMainHead();
-    else
+    else if (!watchDeniedCamera())
         showNotice(tr("请连接设备!"), QString(), this);
     fnSetCameraProp(m_iMainIndex, 4, CameraControlFocus, true);
 }
@@ -376,11 +377,39 @@ void QMainWidget::startMainHead()
     fnSetDefaultResolution(m_iMainIndex, 0);
     WriteLog("启动摄像头%d预览", m_iMainIndex);
     fnOpenCamera(m_iMainIndex, snapshotWindow());
+    watchMainHead();
     expectFrameSize(QSize(fnGetResWidth(m_iMainIndex, 0), fnGetResHeight(m_iMainIndex, 0)));
     WriteLog("设置视频回调");
     fnSetVideoCB(m_iMainIndex, VideoCallback);
     m_nResolutionChoice = 0;
     RefillResolutionList();
+}
+
+CameraFaultWatch* QMainWidget::faultWatch()
+{
+    if (!m_pFaultWatch)
+        m_pFaultWatch = new CameraFaultWatch(this, QStringLiteral("主头"));
+    return m_pFaultWatch;
+}
+
+void QMainWidget::watchMainHead()
+{
+    // A camera held by another program is opened again until it is free.
+    faultWatch()->watch(m_iMainIndex,
+                        [this] { return fnOpenCamera(m_iMainIndex, snapshotWindow()); });
+}
+
+bool QMainWidget::watchDeniedCamera()
+{
+    // A camera this user may not open offers no sizes, so it never becomes
+    // the main head; the teacher is told why rather than to attach one.
+    for (int i = 0; i < m_nCameraCount; ++i) {
+        if (fnGetCameraFault(i).fault == CameraFault::Denied) {
+            faultWatch()->watch(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 void QMainWidget::setChosenCamera(const QString& key)
@@ -392,6 +421,14 @@ void QMainWidget::setChosenCamera(const QString& key)
     if (main.index < 0 || main.index == m_iMainIndex)
         return;
     WriteLog("主头改为摄像头%d (原为%d)", main.index, m_iMainIndex);
+    // Mirror, black-and-white and negative belong to the main head's
+    // picture, not to a camera: they go with the role.
+    const bool mirror = fnGetMirror(m_iMainIndex);
+    const bool blackWhite = fnGetBlackWhite(m_iMainIndex);
+    const bool negative = m_handOver.isNegative();
+    fnSetMirror(m_iMainIndex, false);
+    fnSetBlackWhite(m_iMainIndex, false);
+    fnSetNegative(m_iMainIndex, false);
     // Each camera back in its own window before the heads change roles.
     if (m_bSwapped)
         onSwitch();
@@ -404,7 +441,11 @@ void QMainWidget::setChosenCamera(const QString& key)
     takeMainHead(main, cameras);
     m_iSubIndex = findSubHead(cameras, m_iMainIndex, subHeadModels()).index;
     WriteLog("主头索引为: %d, 副头索引为: %d", m_iMainIndex, m_iSubIndex);
+    fnSetMirror(m_iMainIndex, mirror);
+    fnSetBlackWhite(m_iMainIndex, blackWhite);
+    fnSetNegative(m_iMainIndex, negative);
     startMainHead();
+    m_context->mainHeadChanged();
 }
 
 void QMainWidget::connectToolbar()
@@ -1061,6 +1102,7 @@ void QMainWidget::hotPlugOpen()
     fnGetCameraCount();
     fnSetDefaultResolution(m_iMainIndex, 0);
     fnOpenCamera(m_iMainIndex, snapshotWindow());
+    watchMainHead();
     fnSetVideoCB(m_iMainIndex, VideoCallback);
     // The camera starts at native resolution 0, and the box must say so. Every
     // stream stopped when the camera went, so nothing is swapped any more.

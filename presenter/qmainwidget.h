@@ -24,6 +24,7 @@ class QFocusWidget;
 class QMaskPanel;
 class QDateTime;
 class CameraHotplugMonitor;
+class CameraFaultWatch;
 class WindowMessageServer;
 class PresenterContext;
 class ViewContext;
@@ -185,6 +186,12 @@ private:
     static QString chosenCameraKey();
     // Streams the main head into the presenter from its first native size.
     void startMainHead();
+    CameraFaultWatch* faultWatch();
+    // After each open of the main head: its faults are said and retried.
+    void watchMainHead();
+    // Without a main head: a camera this user may not open is watched (and
+    // its notice shown); false when there is none.
+    bool watchDeniedCamera();
     void connectToolbar();
     void placePicture();
     // Tells the hand-over at what scale the live picture is on screen.
@@ -237,6 +244,8 @@ private:
     CameraHotplugMonitor* m_pHotplugMonitor = nullptr;
     // Made on first use of the sub head; owned by the presenter.
     QPointer<QWidget> m_pSubCamWidget;
+    // Says what keeps the main head's picture away; made at first use.
+    CameraFaultWatch* m_pFaultWatch = nullptr;
     QPointer<QWidget> m_pSubCamPreview;
 
     int m_nCameraCount = 0;

@@ -11,14 +11,21 @@
 #include "platform/privateprofile.h"
 #include "platform/shellopen.h"
 #include "settings/backgroundbuttonstyle.h"
-#include "settings/decoderinstaller.h"
+#include "settings/camerafactstext.h"
+#include "settings/codeccheck.h"
 #include "settings/settingscontext.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -295,6 +302,58 @@ void QSettingDlg::onFaultDetect()
 {
     ui->groupBoxFaultDetect->setVisible(!ui->groupBoxFaultDetect->isVisible());
     showHardwarePage();
+    showFoundFacts(ui->groupBoxFaultDetect->isVisible());
+}
+
+void QSettingDlg::showFoundFacts(bool shown)
+{
+    // Room for the facts is made above the designed advice while the guide
+    // is open: the guide's box and the dialog grow by its height.
+    constexpr int FoundHeight = 200;
+    QGroupBox* box = ui->groupBoxFaultDetect;
+    if (shown == (m_pFound && !m_pFound->isHidden()))
+        return;
+    if (!m_pFound) {
+        m_pFound = new QPlainTextEdit(box);
+        m_pFound->setObjectName(QStringLiteral("plainTextEditFound"));
+        m_pFound->setReadOnly(true);
+        m_pFound->setFrameShape(QFrame::NoFrame);
+        m_pFound->setGeometry(10, 18, box->width() - 20, FoundHeight - 18);
+        m_pFound->hide();
+        m_pFoundTimer = new QTimer(this);
+        m_pFoundTimer->setInterval(1000);
+        connect(m_pFoundTimer, &QTimer::timeout, this, &QSettingDlg::refreshFoundFacts);
+    }
+    const int shift = shown ? FoundHeight : -FoundHeight;
+    for (QWidget* child : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child != m_pFound)
+            child->move(child->x(), child->y() + shift);
+    box->resize(box->width(), box->height() + shift);
+    resize(width(), height() + shift);
+    // The taller dialog stays on its screen.
+    if (shown && isVisible() && screen()) {
+        const QRect free = screen()->availableGeometry();
+        const QRect frame = frameGeometry();
+        if (frame.bottom() > free.bottom())
+            move(x(), std::max(free.top(), free.bottom() - frame.height()));
+    }
+    m_pFound->setVisible(shown);
+    if (shown) {
+        refreshFoundFacts();
+        m_pFoundTimer->start();
+    } else {
+        m_pFoundTimer->stop();
+    }
+}
+
+void QSettingDlg::refreshFoundFacts()
+{
+    QList<CameraFacts> cameras;
+    for (int i = 0; i < fnGetCameraCount(); ++i)
+        cameras.append(fnGetCameraFacts(i));
+    const QString text = cameraFactsText(cameras);
+    if (m_pFound->toPlainText() != text)
+        m_pFound->setPlainText(text);
 }
 
 void QSettingDlg::onNext()
@@ -325,9 +384,11 @@ void QSettingDlg::showSoftwarePage()
 
 void QSettingDlg::onInstall()
 {
-    const QString problem = startDecoderInstaller();
-    if (problem.isEmpty())
-        return;
-    WriteLog("%s", problem.toLocal8Bit().constData());
-    showNotice(problem, tr("提示"), this);
+    // There is no installer program on this system: the program checks its
+    // own codec and recognition parts and says what to install instead.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString report = codecCheckReport(codecProblems(systemCodecProbes()));
+    QGuiApplication::restoreOverrideCursor();
+    WriteLog("%s", report.toLocal8Bit().constData());
+    showNotice(report, tr("提示"), this);
 }

@@ -5,6 +5,9 @@
 
 class SettingsContext;
 
+class QPlainTextEdit;
+class QTimer;
+
 namespace Ui {
 class QSettingDlg;
 }
@@ -53,6 +56,9 @@ private:
     // The texts the language switch sets (beyond the form's own).
     void setLanguageTexts();
     void showHardwarePage();
+    // The box of what was found about the cameras, above the hardware advice.
+    void showFoundFacts(bool shown);
+    void refreshFoundFacts();
     void showSoftwarePage();
 
     // The per-user conf.ini; empty without a launcher.
@@ -64,4 +70,7 @@ private:
     int m_nShownLanguage = 0;
     bool m_bLanguageTexts = false;
     std::unique_ptr<SettingsContext> m_context;
+    QPlainTextEdit* m_pFound = nullptr;
+    // Keeps the frame rates current while the facts are shown.
+    QTimer* m_pFoundTimer = nullptr;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "cameralib/camerafacts.h"
+#include "cameralib/camerafault.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -105,6 +108,14 @@ public:
     // The size of the frame readFrame has just returned as the camera sent
     // it: larger than the frame when it was decoded smaller. Capture thread.
     virtual QSize sentFrameSize(const QImage& frame) const { return frame.size(); }
+    // Why the last startStream failed, or that it streams below the size
+    // asked for; None after a clean start. A camera this user may not open
+    // says Denied from the start. GUI thread.
+    virtual CameraFaultReport fault() const { return {}; }
+    // Each size the device offers with the format it streams it in.
+    virtual QList<CameraFormatInfo> formats() const { return {}; }
+    // The USB link's speed in Mbit/s, 0 when unknown.
+    virtual double usbSpeedMbps() const { return 0; }
     // True once the device was found unplugged.
     virtual bool isGone() const = 0;
 

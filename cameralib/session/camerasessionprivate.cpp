@@ -99,6 +99,8 @@ void CameraSessionPrivate::onWake()
         finishAfterUnplug();
     if (m_closePending.exchange(false))
         close();
+    if (m_restartPending.exchange(false) && m_streaming)
+        restartStream();
     if (m_updatePending.exchange(false) && m_preview)
         m_preview->schedulePaint();
 }
@@ -147,6 +149,7 @@ bool CameraSessionPrivate::open(QWidget* window, QString* error)
         const int count = int(m_device->resolutions().size());
         const int n =
             m_defaultResolution >= 0 && m_defaultResolution < count ? m_defaultResolution : 0;
+        m_noFrame = false;
         if (!m_device->startStream(n, error))
             return false;
         m_resolution = n;
@@ -169,9 +172,35 @@ void CameraSessionPrivate::close()
     if (m_device)
         m_device->stopStream();
     m_streaming = false;
+    m_noFrame = false;
     delete std::exchange(m_preview, nullptr);
     m_target = nullptr;
     streamEnded();
+}
+
+void CameraSessionPrivate::restartStream()
+{
+    if (!stopThread())
+        return;
+    m_device->stopStream();
+    m_streaming = false;
+    QString error;
+    if (!m_device->startStream(m_resolution, &error)) {
+        qCWarning(lcSession) << "camera" << m_index << "does not start again:" << error;
+        streamEnded();
+        return;
+    }
+    startThread();
+}
+
+CameraFaultReport CameraSessionPrivate::fault() const
+{
+    if (!m_device || m_device->isGone())
+        return {};
+    CameraFaultReport report = m_device->fault();
+    if (report.fault == CameraFault::None && m_streaming && (m_noFrame || m_stalled))
+        report.fault = CameraFault::NoFrame;
+    return report;
 }
 
 bool CameraSessionPrivate::setResolution(int n, QString* error)
@@ -230,10 +259,31 @@ void CameraSessionPrivate::captureLoop()
 {
     m_captureThreadId = std::this_thread::get_id();
     CameraDevice* device = m_device.get();
+    const qint64 startUs = steadyMicroseconds();
+    bool hadFrame = false;
+    qint64 fpsWindowStartUs = startUs;
+    int fpsFrames = 0;
+    m_fpsTenths = 0;
     while (!m_stop) {
         QImage frame;
         device->setDecodeSize(neededDecodeSize());
         const FrameReadResult r = device->readFrame(&frame, ReadTimeoutMs);
+        const qint64 nowUs = steadyMicroseconds();
+        fpsFrames += r == FrameReadResult::Frame;
+        if (nowUs - fpsWindowStartUs >= 1000000) {
+            m_fpsTenths = int(fpsFrames * 10000000LL / (nowUs - fpsWindowStartUs));
+            fpsWindowStartUs = nowUs;
+            fpsFrames = 0;
+        }
+        if (!hadFrame && r != FrameReadResult::Frame && r != FrameReadResult::DeviceGone &&
+            nowUs - startUs >= qint64(NoFrameTimeoutMs) * 1000 && !m_restartPending) {
+            if (!m_noFrame.exchange(true))
+                qCWarning(lcSession) << "camera" << m_index << "gave no frame within"
+                                     << NoFrameTimeoutMs << "ms of starting; starting it again";
+            // The GUI thread starts the stream again, and with it this loop.
+            m_restartPending = true;
+            wakeGuiThread();
+        }
         if (r == FrameReadResult::DeviceGone) {
             qCInfo(lcSession) << "camera" << m_index << "unplugged while streaming";
             m_streaming = false;
@@ -254,7 +304,8 @@ void CameraSessionPrivate::captureLoop()
         }
         if (r != FrameReadResult::Frame)
             continue;
-        if (m_stalled.exchange(false))
+        hadFrame = true;
+        if (m_stalled.exchange(false) | m_noFrame.exchange(false))
             qCInfo(lcSession) << "camera" << m_index << "gives frames again";
         // The device's own time of the frame where it has one.
         const qint64 deviceTime = device->frameTimeUs();

@@ -48,6 +48,11 @@ public:
     void close();
     bool isStreaming() const { return m_streaming; }
     bool isStalled() const { return m_stalled; }
+    // What stands between the camera and a live picture now (any thread for
+    // the session's part; the device's part is read on the GUI thread).
+    CameraFaultReport fault() const;
+    // Frames a second delivered over the last second; 0 while not streaming.
+    double deliveredFps() const { return m_streaming ? m_fpsTenths / 10.0 : 0.0; }
     void setDefaultResolution(int n) { m_defaultResolution = n; }
     bool setResolution(int n, QString* error);
     int currentResolution() const { return m_resolution; }
@@ -104,6 +109,9 @@ public:
 
 private:
     void startThread();
+    // Stops and starts the stream again at the same size (a stream that
+    // gave no first frame).
+    void restartStream();
     // Stops the capture thread; false when called on it (it ends by itself).
     bool stopThread();
     void captureLoop();
@@ -135,6 +143,10 @@ private:
     std::atomic<bool> m_streaming{false};
     // Set while the device restarts a stream that stopped giving frames.
     std::atomic<bool> m_stalled{false};
+    // Set while a stream gave no frame since it started, NoFrameTimeoutMs on.
+    std::atomic<bool> m_noFrame{false};
+    std::atomic<bool> m_restartPending{false};
+    std::atomic<int> m_fpsTenths{0};
     // Set once the stream-stopped observers ran for the current stream.
     std::atomic<bool> m_stopReported{true};
 

@@ -1,9 +1,13 @@
+#include "settings/codeccheck.h"
 #include "settings/qsettingdlg.h"
 #include "tests/common/fakedrawtool.h"
 
 #include "app/divazudarozuizer.h"
 #include "app/programsettingscontext.h"
+#include "cameralib/cameralib.h"
+#include "cameralib/session/camerasession.h"
 #include "capture/qsubcamwidget.h"
+#include "capture/qvideowidget.h"
 #include "platform/folders.h"
 #include "platform/privateprofile.h"
 #include "platform/windowmessageserver.h"
@@ -20,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMutex>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -168,11 +173,13 @@ private slots:
     void openingLanguage();
     void faultGuide_data();
     void faultGuide();
-    void missingInstaller();
+    void decoderCheck();
     void presenterButtons();
     void pictureModes_data();
     void pictureModes();
     void cameraChoice();
+    void pictureModesFollowTheChosenCamera();
+    void faultGuideShowsTheCameras();
 
 private:
     template <typename T> T* child(const char* name) const
@@ -579,7 +586,9 @@ void TestQSettingDlg::faultGuide()
                               : "2 , 确认USB是连接到电脑\n的USB口上, 并切换到\nUSB3.0接口上。"));
 }
 
-void TestQSettingDlg::missingInstaller()
+// "重装解码器" starts no installer program (there is none here): it checks
+// the program's own codec and recognition parts and says what it found.
+void TestQSettingDlg::decoderCheck()
 {
     QVERIFY(!QFileInfo::exists(programDirectory() + "解码器"));
     m_dialog->show();
@@ -590,7 +599,8 @@ void TestQSettingDlg::missingInstaller()
     button("pushButtonInst")->click();
     QVERIFY(answer.seen);
     QCOMPARE(answer.title, QString("提示"));
-    QVERIFY2(answer.text.contains(programDirectory() + "解码器"), qPrintable(answer.text));
+    QCOMPARE(answer.text, codecCheckReport(codecProblems(systemCodecProbes())));
+    QVERIFY2(answer.text.startsWith("解码器检查"), qPrintable(answer.text));
 }
 
 void TestQSettingDlg::presenterButtons()
@@ -672,6 +682,69 @@ void TestQSettingDlg::pictureModes()
     const QImage again = photo();
     QVERIFY(closeTo(again.pixel(kLeftProbe), kRed));
     QVERIFY(closeTo(again.pixel(QPoint(600, 400)), kBlue));
+}
+
+// Mirror and black-and-white are the main head's: a chosen camera takes them
+// over from the former main head, and the capture window shows the new one.
+void TestQSettingDlg::pictureModesFollowTheChosenCamera()
+{
+    QVideoWidget* capture = m_bar->m_pVideoWidget;
+    QVERIFY(capture);
+    capture->show();
+    QVERIFY(QTest::qWaitForWindowExposed(capture));
+    button("pushButtonMirror")->click();
+    button("pushButtonBW")->click();
+    QVERIFY(fnGetMirror(0) && fnGetBlackWhite(0));
+
+    child<QComboBox>("comboBoxDev")->setCurrentIndex(2);
+    QCOMPARE(g_pMainWidget->m_iMainIndex, 1);
+    QVERIFY(fnGetMirror(1));
+    QVERIFY(fnGetBlackWhite(1));
+    QVERIFY(!fnGetMirror(0));
+    QVERIFY(!fnGetBlackWhite(0));
+    reopen();
+    QVERIFY(button("pushButtonMirror")->isChecked());
+    QVERIFY(button("pushButtonBW")->isChecked());
+    QTRY_VERIFY(cameraSession(1)->previewWidget() &&
+                cameraSession(1)->previewWidget()->window() == capture);
+
+    child<QComboBox>("comboBoxDev")->setCurrentIndex(0);
+    QCOMPARE(g_pMainWidget->m_iMainIndex, 0);
+    QVERIFY(fnGetMirror(0) && fnGetBlackWhite(0));
+    QVERIFY(!fnGetMirror(1) && !fnGetBlackWhite(1));
+    QTRY_VERIFY(cameraSession(0)->previewWidget() &&
+                cameraSession(0)->previewWidget()->window() == capture);
+    button("pushButtonMirror")->click();
+    button("pushButtonBW")->click();
+    QVERIFY(!fnGetMirror(0) && !fnGetBlackWhite(0));
+    capture->hide();
+}
+
+// Above its advice the guide says what it found of each camera, the frame
+// rate kept current; closed, the dialog is as designed again.
+void TestQSettingDlg::faultGuideShowsTheCameras()
+{
+    m_dialog->show();
+    const int height = m_dialog->height();
+    button("pushButtonDetect")->click();
+    auto* found = child<QPlainTextEdit>("plainTextEditFound");
+    QVERIFY(found->isVisible());
+    QVERIFY(m_dialog->height() > height);
+    // The advice stays beneath the facts.
+    QVERIFY(child<QLabel>("labelCheck1")->y() >= found->geometry().bottom());
+    const QString text = found->toPlainText();
+    QVERIFY2(text.contains("摄像头1：Virtual camera 1 (main)\nUSB 接口 1，USB 3（5000 Mbit/s）"),
+             qPrintable(text));
+    QVERIFY2(text.contains("摄像头2：Virtual camera 2 (sub)"), qPrintable(text));
+    QVERIFY2(text.contains("格式：BGR3（未压缩）"), qPrintable(text));
+    // The main head streams: its rate is measured, not 0.
+    QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression("可以打开，当前 [1-9][0-9.]* 帧/秒")
+                                 .match(found->toPlainText())
+                                 .hasMatch(),
+                             5000);
+    button("pushButtonDetect")->click();
+    QVERIFY(!found->isVisible());
+    QCOMPARE(m_dialog->height(), height);
 }
 
 // The camera choice: the main head changes at once and after a restart, and

@@ -86,6 +86,11 @@ public:
         bool zeroStride = false;
         // REQBUFS for buffers fails with ENOMEM.
         bool noMemory = false;
+        // This user may not open the device's nodes (EACCES).
+        bool denied = false;
+        // The USB port carries streams of at most this many pixels a frame;
+        // STREAMON of a larger one fails with ENOSPC (0: any).
+        std::uint32_t maxStreamPixels = 0;
         // Buffer time stamps: monotonic from the start of exposure (as
         // uvcvideo), or none (0, clock unknown).
         bool timestamps = true;
@@ -310,6 +315,8 @@ public:
                 if (path == "/dev/video" + std::to_string(c.nodeNumber + index)) {
                     if (c.gone)
                         return fail(ENOENT);
+                    if (c.faults.denied)
+                        return fail(EACCES);
                     const int fd = m_nextFd++;
                     m_open[fd] = {i, index};
                     if (index == 0)
@@ -582,6 +589,9 @@ public:
             return 0;
         }
         case VIDIOC_STREAMON:
+            if (c.faults.maxStreamPixels &&
+                m_format[ci].width * m_format[ci].height > c.faults.maxStreamPixels)
+                return fail(ENOSPC);
             c.streaming = true;
             ++m_streamStarts[ci];
             if (!c.faults.stallNeedsReopen)

@@ -98,6 +98,9 @@ private slots:
     void framesDecode_data();
     void framesDecode();
     void busyDeviceReportsWhy();
+    void faultsAtStart_data();
+    void faultsAtStart();
+    void deniedCameraIsListed();
     void controlsAsTheDeviceReportsThem();
     void propertyMapping();
     void unplugWhileStreaming();
@@ -276,6 +279,82 @@ void TestV4l2Camera::busyDeviceReportsWhy()
     QVERIFY2(error.contains(QLatin1String("in use")), qPrintable(error));
     QVERIFY(!camera->isGone());
     QCOMPARE(fake->mappedBuffers(), 0);
+}
+
+void TestV4l2Camera::faultsAtStart_data()
+{
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<int>("maxStreamPixels");
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<int>("fault");
+    // The size streamed instead of 3264x2448 (empty: none).
+    QTest::addColumn<QSize>("reducedTo");
+
+    QTest::newRow("clean") << false << 0 << true << int(CameraFault::None) << QSize();
+    QTest::newRow("busy") << true << 0 << false << int(CameraFault::Busy) << QSize();
+    // The port carries 1920x1080 but not 3264x2448: the next size streams.
+    QTest::newRow("bandwidth, a smaller size fits")
+        << false << 1920 * 1080 << true << int(CameraFault::Bandwidth) << QSize(1920, 1080);
+    QTest::newRow("bandwidth, nothing fits")
+        << false << 100 << false << int(CameraFault::Bandwidth) << QSize();
+}
+
+void TestV4l2Camera::faultsAtStart()
+{
+    QFETCH(bool, busy);
+    QFETCH(int, maxStreamPixels);
+    QFETCH(bool, starts);
+    QFETCH(int, fault);
+    QFETCH(QSize, reducedTo);
+
+    auto fake = oneCamera();
+    fake->change(0, [&](FakeUvcCamera::Camera& c) {
+        c.busyElsewhere = busy;
+        c.faults.maxStreamPixels = std::uint32_t(maxStreamPixels);
+    });
+    auto camera = firstCamera(fake);
+    QVERIFY(camera);
+    QString error;
+    QCOMPARE(camera->startStream(0, &error), starts);
+    QCOMPARE(int(camera->fault().fault), fault);
+    QCOMPARE(camera->fault().reducedTo, reducedTo);
+    QCOMPARE(camera->fault().devicePath.isEmpty(), fault == int(CameraFault::None));
+    if (starts) {
+        QImage frame;
+        QCOMPARE(readUntilFrame(*camera, &frame, 3000), FrameReadResult::Frame);
+        QCOMPARE(frame.size(), reducedTo.isEmpty() ? QSize(3264, 2448) : reducedTo);
+    } else {
+        // A failed start leaves the camera to others.
+        QCOMPARE(fake->mappedBuffers(), 0);
+    }
+    camera->stopStream();
+    // Free again: the next start is clean.
+    fake->change(0, [](FakeUvcCamera::Camera& c) {
+        c.busyElsewhere = false;
+        c.faults.maxStreamPixels = 0;
+    });
+    QVERIFY2(camera->startStream(0, &error), qPrintable(error));
+    QCOMPARE(int(camera->fault().fault), int(CameraFault::None));
+}
+
+void TestV4l2Camera::deniedCameraIsListed()
+{
+    auto fake = twoCameras();
+    fake->change(1, [](FakeUvcCamera::Camera& c) { c.faults.denied = true; });
+    auto cameras = V4l2Camera::discover(fake);
+    // Its metadata node is left out as well.
+    QCOMPARE(cameras.size(), std::size_t(2));
+    V4l2Camera& denied = *cameras.front();
+    QCOMPARE(denied.devicePath(), QStringLiteral("/dev/video2"));
+    QCOMPARE(int(denied.fault().fault), int(CameraFault::Denied));
+    QCOMPARE(denied.info().name, QStringLiteral("usb-Acme_Doc_Camera_B2-video-index0"));
+    QCOMPARE(denied.info().port, QStringLiteral("1"));
+    QVERIFY(denied.resolutions().isEmpty());
+    QString error;
+    QVERIFY(!denied.startStream(0, &error));
+    QVERIFY2(error.contains(QLatin1String("/dev/video2")), qPrintable(error));
+    QCOMPARE(int(denied.fault().fault), int(CameraFault::Denied));
+    QCOMPARE(int(cameras.back()->fault().fault), int(CameraFault::None));
 }
 
 void TestV4l2Camera::controlsAsTheDeviceReportsThem()

@@ -65,6 +65,11 @@ void TestVirtualCameraConfig::entries_data()
     QTest::newRow("format case") << "main:format=MJPEG" << QStringList() << 1;
     QTest::newRow("fps max, other case") << "main:fps=MAX" << QStringList() << 1;
     QTest::newRow("missing source") << "main:source=/nonexistent/desk.png" << QStringList() << 1;
+    QTest::newRow("faults") << "main:fault=busy/5,sub:fault=denied,other:fault=noframe"
+                            << QStringList{"main", "sub", "other"} << 0;
+    QTest::newRow("unknown fault") << "main:fault=broken" << QStringList() << 1;
+    QTest::newRow("fault for no time") << "main:fault=busy/0" << QStringList() << 1;
+    QTest::newRow("fault seconds not a number") << "main:fault=busy/x" << QStringList() << 1;
     QTest::newRow("two bad, one good")
         << "sub:fps=-1,other,main:res=0x0" << QStringList{"other"} << 2;
 }
@@ -106,6 +111,17 @@ void TestVirtualCameraConfig::options()
              (QList<QSize>{QSize(1920, 1080), QSize(1280, 720), QSize(640, 480)}));
     QCOMPARE(specs[1].fps, 12);
     QCOMPARE(specs[1].source, QFileInfo(m_picture).absoluteFilePath());
+    QCOMPARE(int(specs[0].fault), int(CameraFault::None));
+
+    const QList<VirtualCameraSpec> faulty = VirtualCameraConfig::parse(
+        QStringLiteral("main:fault=bandwidth,sub:fault=busy/7:fps=10"), &errors);
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(faulty.size(), 2);
+    QCOMPARE(int(faulty[0].fault), int(CameraFault::Bandwidth));
+    QCOMPARE(faulty[0].faultSeconds, 0);
+    QCOMPARE(int(faulty[1].fault), int(CameraFault::Busy));
+    QCOMPARE(faulty[1].faultSeconds, 7);
+    QCOMPARE(faulty[1].fps, 10);
 }
 
 void TestVirtualCameraConfig::identifiersPerRole()

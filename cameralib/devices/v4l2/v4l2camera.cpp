@@ -1,8 +1,11 @@
 #include "cameralib/devices/v4l2/v4l2camera.h"
+#include "cameralib/devices/deviceholders.h"
+#include "cameralib/devices/usbsysfs.h"
 
 #include <linux/videodev2.h>
 #include <poll.h>
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
@@ -225,12 +228,29 @@ std::vector<std::unique_ptr<V4l2Camera>> V4l2Camera::discover(const std::shared_
         QString byId;
         QString byPath;
         QList<V4l2Mode> modes;
+        // This user may not open the node: the camera is listed, so that the
+        // program can say why it shows nothing, but offers no sizes.
+        bool denied = false;
     };
     std::vector<Found> found;
     for (const V4l2NodeInfo& node : io->listNodes()) {
         const int fd = io->open(node.devicePath);
-        if (fd < 0)
+        if (fd < 0) {
+            const int e = errno;
+            // Only a camera's first node; its metadata node is denied as well.
+            if ((e == EACCES || e == EPERM) && node.index == 0) {
+                const QString byId = keyOf(node, "by-id");
+                qCWarning(lcV4l2) << "no permission to open" << node.devicePath.c_str();
+                found.push_back({node,
+                                 byId.isEmpty() ? QString::fromStdString(node.devicePath)
+                                                : byId.section(QLatin1Char('/'), -1),
+                                 byId,
+                                 keyOf(node, "by-path"),
+                                 {},
+                                 true});
+            }
             continue;
+        }
         v4l2_capability cap{};
         if (io->ioctl(fd, VIDIOC_QUERYCAP, &cap) == 0) {
             const std::uint32_t caps =
@@ -240,8 +260,8 @@ std::vector<std::unique_ptr<V4l2Camera>> V4l2Camera::discover(const std::shared_
                 QList<V4l2Mode> modes = readModes(*io, fd);
                 if (!modes.isEmpty())
                     found.push_back({node, fromFixed(cap.card, sizeof cap.card),
-                                     keyOf(node, "by-id"), keyOf(node, "by-path"),
-                                     std::move(modes)});
+                                     keyOf(node, "by-id"), keyOf(node, "by-path"), std::move(modes),
+                                     false});
             }
         }
         io->close(fd);
@@ -269,6 +289,8 @@ std::vector<std::unique_ptr<V4l2Camera>> V4l2Camera::discover(const std::shared_
                               usbPort(f.byPath)};
         cameras.push_back(
             std::unique_ptr<V4l2Camera>(new V4l2Camera(io, f.node, info, std::move(f.modes))));
+        if (f.denied)
+            cameras.back()->m_fault = {CameraFault::Denied, {}, {}, cameras.back()->devicePath()};
     }
     return cameras;
 }
@@ -391,24 +413,85 @@ bool V4l2Camera::failed(int error)
     return m_gone;
 }
 
+QList<CameraFormatInfo> V4l2Camera::formats() const
+{
+    QList<CameraFormatInfo> list;
+    for (const V4l2Mode& mode : m_modes) {
+        const char code[4] = {char(mode.pixelFormat & 0xff), char((mode.pixelFormat >> 8) & 0xff),
+                              char((mode.pixelFormat >> 16) & 0xff),
+                              char((mode.pixelFormat >> 24) & 0xff)};
+        list.append({mode.size, QString::fromLatin1(code, 4).trimmed(),
+                     V4l2FrameDecoder::isCompressed(mode.pixelFormat)});
+    }
+    return list;
+}
+
+double V4l2Camera::usbSpeedMbps() const
+{
+    return usbLinkOfVideoNode(QStringLiteral("/sys"), QFileInfo(devicePath()).fileName()).speedMbps;
+}
+
+CameraFaultReport V4l2Camera::fault() const
+{
+    return m_fault;
+}
+
+void V4l2Camera::noteStartFault(int error)
+{
+    if (error == EACCES || error == EPERM) {
+        m_fault = {CameraFault::Denied, {}, {}, devicePath()};
+    } else if (error == EBUSY) {
+        m_fault = {CameraFault::Busy,
+                   deviceHolders(devicePath()).join(QStringLiteral(", ")),
+                   {},
+                   devicePath()};
+        qCWarning(lcV4l2) << devicePath() << "is busy; held by"
+                          << (m_fault.holder.isEmpty() ? QStringLiteral("an unknown program")
+                                                       : m_fault.holder);
+    } else if (error == ENOSPC) {
+        m_fault = {CameraFault::Bandwidth, {}, {}, devicePath()};
+    }
+}
+
 bool V4l2Camera::startStream(int resolution, QString* error)
 {
     stopStream();
+    if (m_fault.fault != CameraFault::Denied)
+        m_fault = {};
     if (resolution < 0 || resolution >= m_modes.size()) {
-        *error = QStringLiteral("no resolution %1").arg(resolution);
+        *error = m_modes.isEmpty()
+                     ? QStringLiteral("cannot open %1: %2").arg(devicePath(), errorText(EACCES))
+                     : QStringLiteral("no resolution %1").arg(resolution);
         return false;
     }
     {
         std::lock_guard<std::mutex> lock(m_fdMutex);
         if (!ensureOpen()) {
-            *error = QStringLiteral("cannot open %1: %2").arg(devicePath(), errorText(errno));
+            const int e = errno;
+            noteStartFault(e);
+            *error = QStringLiteral("cannot open %1: %2").arg(devicePath(), errorText(e));
             return false;
         }
     }
-    if (!setUp(resolution, error))
-        return false;
+    // A USB port that cannot carry the size asked for refuses to start the
+    // stream (ENOSPC): the next smaller size, compressed where the camera
+    // offers it, is tried until one fits.
+    int streamed = resolution;
+    while (!setUp(streamed, error)) {
+        noteStartFault(m_setUpError);
+        if (m_setUpError != ENOSPC || streamed + 1 >= m_modes.size())
+            return false;
+        ++streamed;
+        qCWarning(lcV4l2).nospace()
+            << devicePath() << ": not enough USB bandwidth; trying "
+            << m_modes.at(streamed).size.width() << "x" << m_modes.at(streamed).size.height();
+    }
+    if (streamed != resolution)
+        m_fault = {CameraFault::Bandwidth, {}, m_modes.at(streamed).size, devicePath()};
+    else
+        m_fault = {};
     m_wanted = true;
-    m_resolution = resolution;
+    m_resolution = streamed;
     m_hadFrame = false;
     m_restartedSinceFrame = false;
     m_sizeMismatchTold = false;
@@ -418,6 +501,7 @@ bool V4l2Camera::startStream(int resolution, QString* error)
 
 bool V4l2Camera::setUp(int resolution, QString* error)
 {
+    m_setUpError = 0;
     const V4l2Mode& mode = m_modes.at(resolution);
     v4l2_format f{};
     f.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -428,6 +512,7 @@ bool V4l2Camera::setUp(int resolution, QString* error)
     if (m_io->ioctl(m_fd, VIDIOC_S_FMT, &f) != 0) {
         const int e = errno;
         failed(e);
+        m_setUpError = e;
         *error =
             e == EBUSY
                 ? QStringLiteral("%1 is in use by another program").arg(devicePath())
@@ -483,6 +568,7 @@ bool V4l2Camera::setUp(int resolution, QString* error)
     if (m_io->ioctl(m_fd, VIDIOC_REQBUFS, &req) != 0) {
         const int e = errno;
         failed(e);
+        m_setUpError = e;
         return fail(
             QStringLiteral("%1 gave no capture buffers: %2").arg(devicePath(), errorText(e)));
     }
@@ -520,6 +606,7 @@ bool V4l2Camera::setUp(int resolution, QString* error)
     if (m_io->ioctl(m_fd, VIDIOC_STREAMON, &type) != 0) {
         const int e = errno;
         failed(e);
+        m_setUpError = e;
         return fail(
             QStringLiteral("%1 does not start streaming: %2").arg(devicePath(), errorText(e)));
     }

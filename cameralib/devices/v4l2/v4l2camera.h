@@ -62,6 +62,9 @@ public:
     QByteArray compressedFrame() const override { return m_compressed; }
     QSize sentFrameSize(const QImage& frame) const override;
     bool isGone() const override;
+    CameraFaultReport fault() const override;
+    QList<CameraFormatInfo> formats() const override;
+    double usbSpeedMbps() const override;
     QList<CameraControlInfo> controls() override;
     std::optional<CameraControlInfo> control(quint32 id) override;
     bool setControl(quint32 id, int value) override;
@@ -81,6 +84,8 @@ private:
     bool failed(int error);
     // Format, buffers and stream on, on the open device.
     bool setUp(int resolution, QString* error);
+    // Records what a failed open or start means for the user.
+    void noteStartFault(int error);
     // Stream off and buffers freed; the device stays open.
     void halt();
     void releaseBuffers();
@@ -137,4 +142,8 @@ private:
     double m_frameGapUs = 0;
     qint64 m_lastBufferUs = 0;
     std::unique_ptr<OrderedJpegDecoder> m_threads;
+    // The errno of setUp's failing call, 0 when it failed otherwise.
+    int m_setUpError = 0;
+    // GUI thread.
+    CameraFaultReport m_fault;
 };

@@ -69,6 +69,14 @@ std::vector<CameraControlInfo> initialControls()
     };
 }
 
+// Where a fault's duration is counted from: the program's first look at its
+// cameras, so that a replug does not start it again.
+Clock::time_point faultEpoch()
+{
+    static const Clock::time_point epoch = Clock::now();
+    return epoch;
+}
+
 QImage fitOnBlack(const QImage& picture, const QSize& size)
 {
     QImage out(size, QImage::Format_BGR888);
@@ -99,7 +107,38 @@ VirtualCamera::VirtualCamera(const VirtualCameraSpec& spec, int position)
                            // As if each sat on a root port of its own, in order.
                            QString::number(position + 1)},
       m_controls(initialControls())
-{}
+{
+    faultEpoch();
+    if (faultActive(CameraFault::Denied))
+        m_fault.fault = CameraFault::Denied;
+}
+
+bool VirtualCamera::faultActive(CameraFault fault) const
+{
+    if (m_spec.fault != fault)
+        return false;
+    return m_spec.faultSeconds == 0 ||
+           Clock::now() - faultEpoch() < std::chrono::seconds(m_spec.faultSeconds);
+}
+
+QList<CameraFormatInfo> VirtualCamera::formats() const
+{
+    QList<CameraFormatInfo> list;
+    for (const QSize& size : resolutions())
+        list.append({size, QStringLiteral("BGR3"), false});
+    return list;
+}
+
+double VirtualCamera::usbSpeedMbps() const
+{
+    // One that cannot carry its largest size sits on a USB 2 port.
+    return m_spec.fault == CameraFault::Bandwidth ? 480 : 5000;
+}
+
+CameraFaultReport VirtualCamera::fault() const
+{
+    return m_fault;
+}
 
 VirtualCamera::~VirtualCamera() = default;
 
@@ -121,7 +160,8 @@ CameraDeviceInfo VirtualCamera::info() const
 
 QList<QSize> VirtualCamera::resolutions() const
 {
-    return m_spec.resolutions;
+    // A camera that may not be opened tells nothing of its sizes.
+    return m_fault.fault == CameraFault::Denied ? QList<QSize>() : m_spec.resolutions;
 }
 
 bool VirtualCamera::startStream(int resolution, QString* error)
@@ -130,9 +170,31 @@ bool VirtualCamera::startStream(int resolution, QString* error)
         *error = QStringLiteral("the camera is unplugged");
         return false;
     }
+    if (m_fault.fault == CameraFault::Denied) {
+        *error = QStringLiteral("cannot open the virtual camera: Permission denied");
+        return false;
+    }
+    m_fault = {};
     if (resolution < 0 || resolution >= m_spec.resolutions.size()) {
         *error = QStringLiteral("no resolution %1").arg(resolution);
         return false;
+    }
+    if (faultActive(CameraFault::Busy)) {
+        m_fault = {CameraFault::Busy, QStringLiteral("virtual-holder (pid 1)"), {}, {}};
+        *error = QStringLiteral("the virtual camera is in use by another program");
+        return false;
+    }
+    if (faultActive(CameraFault::Bandwidth)) {
+        // The port carries every size but the one asked for, as long as
+        // there is a smaller one.
+        if (resolution + 1 >= m_spec.resolutions.size()) {
+            m_fault = {CameraFault::Bandwidth, {}, {}, {}};
+            *error = QStringLiteral("the virtual camera does not start streaming: No space left "
+                                    "on device");
+            return false;
+        }
+        ++resolution;
+        m_fault = {CameraFault::Bandwidth, {}, m_spec.resolutions.at(resolution), {}};
     }
     m_size = m_spec.resolutions.at(resolution);
     m_threads.reset();
@@ -282,7 +344,7 @@ FrameReadResult VirtualCamera::readFrame(QImage* frame, int timeoutMs)
     if (m_gone)
         return FrameReadResult::DeviceGone;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (!m_streaming) {
+    if (!m_streaming || faultActive(CameraFault::NoFrame)) {
         std::unique_lock<std::mutex> lock(m_wakeMutex);
         m_wake.wait_until(lock, deadline, [this] { return m_gone.load(); });
         return m_gone ? FrameReadResult::DeviceGone : FrameReadResult::NoFrame;

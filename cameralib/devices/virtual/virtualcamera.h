@@ -52,6 +52,9 @@ public:
     QSize sentFrameSize(const QImage& frame) const override;
     qint64 frameTimeUs() const override { return m_frameTimeUs; }
     bool isGone() const override;
+    CameraFaultReport fault() const override;
+    QList<CameraFormatInfo> formats() const override;
+    double usbSpeedMbps() const override;
     QList<CameraControlInfo> controls() override;
     std::optional<CameraControlInfo> control(quint32 id) override;
     bool setControl(quint32 id, int value) override;
@@ -66,12 +69,16 @@ private:
     QImage replayedPicture();
     // Whole JPEG frames decoded on more than one thread.
     QImage decodedOnThreads(const QByteArray& sent);
+    // The fault the camera stands for is in force now.
+    bool faultActive(CameraFault fault) const;
     int value(quint32 id) const;
     CameraControlInfo* find(quint32 id);
     void settleFocus();
 
     const VirtualCameraSpec m_spec;
     const CameraDeviceInfo m_info;
+    // GUI thread.
+    CameraFaultReport m_fault;
 
     mutable std::mutex m_controlMutex;
     std::vector<CameraControlInfo> m_controls;

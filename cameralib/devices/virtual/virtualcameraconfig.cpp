@@ -65,6 +65,30 @@ std::optional<VirtualCameraFormat> parseFormat(const QString& value, QString* wh
     return std::nullopt;
 }
 
+// "busy" or "busy/5": the fault and how long it lasts; false on any fault.
+bool parseFault(const QString& text, VirtualCameraSpec* spec, QString* why)
+{
+    static const QRegularExpression faultRe(
+        QStringLiteral("^(denied|busy|bandwidth|noframe)(?:/(\\d{1,4}))?$"));
+    const QRegularExpressionMatch m = faultRe.match(text);
+    const int seconds = m.captured(2).toInt();
+    if (!m.hasMatch() || (!m.captured(2).isEmpty() &&
+                          (seconds < 1 || seconds > VirtualCameraConfig::MaxFaultSeconds))) {
+        *why = QStringLiteral("fault \"%1\" is not denied, busy, bandwidth or noframe, "
+                              "optionally followed by /SECONDS (1 to %2)")
+                   .arg(text)
+                   .arg(VirtualCameraConfig::MaxFaultSeconds);
+        return false;
+    }
+    const QString kind = m.captured(1);
+    spec->fault = kind == QLatin1String("denied")      ? CameraFault::Denied
+                  : kind == QLatin1String("busy")      ? CameraFault::Busy
+                  : kind == QLatin1String("bandwidth") ? CameraFault::Bandwidth
+                                                       : CameraFault::NoFrame;
+    spec->faultSeconds = seconds;
+    return true;
+}
+
 std::optional<VirtualCameraSpec> parseEntry(const QString& entry, QString* why)
 {
     // A source path may itself hold no ':' or ','; everything else is split here.
@@ -118,8 +142,12 @@ std::optional<VirtualCameraSpec> parseEntry(const QString& entry, QString* why)
             if (!format)
                 return std::nullopt;
             spec.format = *format;
+        } else if (key == QLatin1String("fault")) {
+            if (!parseFault(value, &spec, why))
+                return std::nullopt;
         } else {
-            *why = QStringLiteral("unknown option \"%1\" (source, res, fps or format)").arg(key);
+            *why = QStringLiteral("unknown option \"%1\" (source, res, fps, format or fault)")
+                       .arg(key);
             return std::nullopt;
         }
     }

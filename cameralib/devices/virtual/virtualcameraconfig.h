@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cameralib/camerafault.h"
+
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -32,12 +34,18 @@ struct VirtualCameraSpec
     int fps = 30;
     static constexpr int Unpaced = 0;
     VirtualCameraFormat format = VirtualCameraFormat::Pixels;
+    // The device fault the camera stands for, and for how many seconds after
+    // the program's first look at it (0: for good).
+    CameraFault fault = CameraFault::None;
+    int faultSeconds = 0;
 };
 
 // The DIVAZU_VIRTUAL_CAMERAS grammar: a comma-separated list of entries, each
 // a role (main, sub, other) followed by options ":source=FILE",
 // ":res=WxH|WxH...", ":fps=N" or ":fps=max" (no pacing: as fast as the
-// pictures can be made), ":format=mjpeg|yuyv" in any order, each at most once.
+// pictures can be made), ":format=mjpeg|yuyv", ":fault=KIND" or
+// ":fault=KIND/SECONDS" (KIND denied, busy, bandwidth or noframe) in any
+// order, each at most once.
 class VirtualCameraConfig
 {
 public:
@@ -45,6 +53,7 @@ public:
     static constexpr int MaxWidth = 7680;
     static constexpr int MaxHeight = 4320;
     static constexpr int MaxFps = 120;
+    static constexpr int MaxFaultSeconds = 3600;
 
     // Valid entries in order; every malformed entry is left out and described
     // in errors (one line each).

@@ -7,9 +7,17 @@
 #
 # which scans every source folder of the programs. Catalogues carry no line
 # numbers, so they change only when a text does.
-set(DIVAZU_TRANSLATION_FOLDERS
-    app camera presenter views capture compare settings snapshot resources platform
-    cameralib drawtool screencap)
+# Every folder the top-level CMakeLists.txt adds as part of a program: a new
+# subsystem's texts are scanned without a line here.
+set(DIVAZU_NOT_TRANSLATED_FOLDERS tests bench fuzz tools)
+file(STRINGS ${CMAKE_SOURCE_DIR}/CMakeLists.txt _subdirs REGEX "^[ \t]*add_subdirectory\\(")
+set(DIVAZU_TRANSLATION_FOLDERS)
+foreach(_line ${_subdirs})
+  string(REGEX REPLACE "^[ \t]*add_subdirectory\\(([A-Za-z0-9_]+).*" "\\1" _folder "${_line}")
+  if(NOT _folder IN_LIST DIVAZU_NOT_TRANSLATED_FOLDERS)
+    list(APPEND DIVAZU_TRANSLATION_FOLDERS ${_folder})
+  endif()
+endforeach()
 set(_globs)
 foreach(_folder ${DIVAZU_TRANSLATION_FOLDERS})
   list(APPEND _globs ${CMAKE_SOURCE_DIR}/${_folder}/*.cpp ${CMAKE_SOURCE_DIR}/${_folder}/*.h

@@ -8,12 +8,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace {
-
-QString tr(const char* text)
+// The texts of this file are translated under this name.
+struct CodecCheck
 {
-    return QCoreApplication::translate("CodecCheck", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(CodecCheck)
+};
+
+namespace {
 
 // The Debian package that brings the library a load error names; the
 // program's own package when it names none of them.
@@ -41,7 +42,7 @@ QString packageForLoadError(const QString& error)
 
 QString install(const QString& package)
 {
-    return tr("请安装 %1（sudo apt install %1）。").arg(package);
+    return CodecCheck::tr("请安装 %1（sudo apt install %1）。").arg(package);
 }
 
 } // namespace
@@ -83,15 +84,17 @@ QStringList codecProblems(const CodecProbes& probes)
     const QString mediaError = probes.mediaLoadError();
     if (!mediaError.isEmpty())
         problems.append(
-            tr("媒体库无法载入（录像、视频文件和部分图片格式不能使用）：%1。").arg(mediaError) +
+            CodecCheck::tr("媒体库无法载入（录像、视频文件和部分图片格式不能使用）：%1。")
+                .arg(mediaError) +
             install(packageForLoadError(mediaError)));
     const QString engine = probes.recognitionEngine();
     if (engine.isEmpty()) {
-        problems.append(tr("没有找到文字识别引擎 tesseract（OCR识别不能使用）。") +
+        problems.append(CodecCheck::tr("没有找到文字识别引擎 tesseract（OCR识别不能使用）。") +
                         install(QStringLiteral("tesseract-ocr tesseract-ocr-chi-sim")));
     } else if (!probes.recognitionLanguages(engine).contains(QLatin1String("chi_sim"))) {
-        problems.append(tr("文字识别引擎缺少中文识别数据 chi_sim（OCR识别不能识别中文）。") +
-                        install(QStringLiteral("tesseract-ocr-chi-sim")));
+        problems.append(
+            CodecCheck::tr("文字识别引擎缺少中文识别数据 chi_sim（OCR识别不能识别中文）。") +
+            install(QStringLiteral("tesseract-ocr-chi-sim")));
     }
     return problems;
 }
@@ -99,6 +102,7 @@ QStringList codecProblems(const CodecProbes& probes)
 QString codecCheckReport(const QStringList& problems)
 {
     if (problems.isEmpty())
-        return tr("解码器检查：媒体库、文字识别引擎和中文识别数据都已就绪，无需重装。");
-    return tr("解码器检查发现以下问题：") + QLatin1Char('\n') + problems.join(QLatin1Char('\n'));
+        return CodecCheck::tr("解码器检查：媒体库、文字识别引擎和中文识别数据都已就绪，无需重装。");
+    return CodecCheck::tr("解码器检查发现以下问题：") + QLatin1Char('\n') +
+           problems.join(QLatin1Char('\n'));
 }

@@ -159,6 +159,135 @@ Too many pictures in the same second.</translation>
     </message>
 </context>
 <context>
+    <name>CameraFactsText</name>
+    <message>
+        <source>USB 接口未知</source>
+        <translation>USB port unknown</translation>
+    </message>
+    <message>
+        <source>USB 接口 %1</source>
+        <translation>USB port %1</translation>
+    </message>
+    <message>
+        <source>，速度未知</source>
+        <translation>, speed unknown</translation>
+    </message>
+    <message>
+        <source>%1，%2（%3 Mbit/s）</source>
+        <translation>%1, %2 (%3 Mbit/s)</translation>
+    </message>
+    <message>
+        <source>无法打开：没有权限（当前用户不在 video 组）</source>
+        <translation>Cannot open: no permission (this user is not in the video group)</translation>
+    </message>
+    <message>
+        <source>无法打开：被其他程序占用</source>
+        <translation>Cannot open: in use by another program</translation>
+    </message>
+    <message>
+        <source>无法打开：被 %1 占用</source>
+        <translation>Cannot open: in use by %1</translation>
+    </message>
+    <message>
+        <source>USB 带宽不足，无法送出画面</source>
+        <translation>Not enough USB bandwidth: no picture</translation>
+    </message>
+    <message>
+        <source>USB 带宽不足，只能以 %1 工作，当前 %2 帧/秒</source>
+        <translation>Not enough USB bandwidth: runs at %1 only, now %2 frames/s</translation>
+    </message>
+    <message>
+        <source>已打开，但没有送来画面</source>
+        <translation>Open, but sends no picture</translation>
+    </message>
+    <message>
+        <source>可以打开，当前 %1 帧/秒</source>
+        <translation>Opens, now %1 frames/s</translation>
+    </message>
+    <message>
+        <source>可以打开（未在使用）</source>
+        <translation>Opens (not in use)</translation>
+    </message>
+    <message>
+        <source>格式：未知</source>
+        <translation>Formats: unknown</translation>
+    </message>
+    <message>
+        <source>%1（%2）%3</source>
+        <translation>%1 (%2) %3</translation>
+    </message>
+    <message>
+        <source>压缩</source>
+        <translation>compressed</translation>
+    </message>
+    <message>
+        <source>未压缩</source>
+        <translation>raw</translation>
+    </message>
+    <message>
+        <source>格式：</source>
+        <translation>Formats: </translation>
+    </message>
+    <message>
+        <source>摄像头%1：%2</source>
+        <translation>Camera %1: %2</translation>
+    </message>
+    <message>
+        <source>未检测到摄像头。</source>
+        <translation>No camera found.</translation>
+    </message>
+    <message>
+        <source>检测到的摄像头：</source>
+        <translation>Cameras found:</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+</context>
+<context>
+    <name>CameraFaultNotice</name>
+    <message>
+        <source>摄像头提示</source>
+        <translation>Camera notice</translation>
+    </message>
+</context>
+<context>
+    <name>CameraFaultWatch</name>
+    <message>
+        <source>用户名</source>
+        <translation>USER</translation>
+    </message>
+    <message>
+        <source>没有使用摄像头的权限。请把当前用户加入 video 组（命令：sudo usermod -aG video %1），然后注销并重新登录。</source>
+        <translation>No permission to use the camera. Add this user to the video group (command: sudo usermod -aG video %1), then log out and in again.</translation>
+    </message>
+    <message>
+        <source>摄像头正被其他程序占用。请关闭正在使用摄像头的程序，摄像头空出后会自动打开。</source>
+        <translation>Another program is using the camera. Close it; the camera opens by itself once it is free.</translation>
+    </message>
+    <message>
+        <source>摄像头正被其他程序占用：%1。请关闭该程序，摄像头空出后会自动打开。</source>
+        <translation>The camera is in use by %1. Close that program; the camera opens by itself once it is free.</translation>
+    </message>
+    <message>
+        <source>USB 带宽不足，摄像头无法送出画面。请把摄像头直接接到电脑的 USB 3.0 接口，不要经过集线器。</source>
+        <translation>Not enough USB bandwidth: the camera cannot send a picture. Plug it straight into a USB 3.0 port of the computer, not through a hub.</translation>
+    </message>
+    <message>
+        <source>USB 带宽不足，摄像头只能以 %1×%2 工作，画质低于最佳。请把摄像头直接接到电脑的 USB 3.0 接口，不要经过集线器。</source>
+        <translation>Not enough USB bandwidth: the camera runs at %1×%2 only, below its best. Plug it straight into a USB 3.0 port of the computer, not through a hub.</translation>
+    </message>
+    <message>
+        <source>摄像头 %1 秒内没有送来画面，正在重新启动。若一直如此，请拔下摄像头再插上，或换一个 USB 接口。</source>
+        <translation>The camera sent no picture within %1 seconds; restarting it. If this goes on, unplug and replug it, or try another USB port.</translation>
+    </message>
+</context>
+<context>
     <name>CameraPropertiesDialog</name>
     <message>
         <source>摄像头设置</source>
@@ -179,6 +308,33 @@ Too many pictures in the same second.</translation>
     <message>
         <source>摄像头已断开</source>
         <translation>The camera is disconnected</translation>
+    </message>
+</context>
+<context>
+    <name>CodecCheck</name>
+    <message>
+        <source>请安装 %1（sudo apt install %1）。</source>
+        <translation>Please install %1 (sudo apt install %1).</translation>
+    </message>
+    <message>
+        <source>媒体库无法载入（录像、视频文件和部分图片格式不能使用）：%1。</source>
+        <translation>The media library cannot be loaded (recording, video files and some picture formats will not work): %1.</translation>
+    </message>
+    <message>
+        <source>没有找到文字识别引擎 tesseract（OCR识别不能使用）。</source>
+        <translation>The text recognition engine tesseract was not found (OCR will not work).</translation>
+    </message>
+    <message>
+        <source>文字识别引擎缺少中文识别数据 chi_sim（OCR识别不能识别中文）。</source>
+        <translation>The text recognition engine lacks its Chinese data chi_sim (OCR cannot read Chinese).</translation>
+    </message>
+    <message>
+        <source>解码器检查：媒体库、文字识别引擎和中文识别数据都已就绪，无需重装。</source>
+        <translation>Decoder check: the media library, the text recognition engine and its Chinese data are all in place; nothing needs reinstalling.</translation>
+    </message>
+    <message>
+        <source>解码器检查发现以下问题：</source>
+        <translation>The decoder check found these problems:</translation>
     </message>
 </context>
 <context>

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -282,14 +283,32 @@ public:
                        QStringLiteral("rawvideo")});
     }
 
-    // Crossings of zero per second over the sound: twice its pitch for a tone.
+    // The pitch of a tone: 48000 over the middle length of its periods, each
+    // from one rising pass through the tone's middle to the next. A pass
+    // counts only once the sound has been well below, so the coder's noise
+    // near zero and a short gap in the sound do not count as periods.
     static double pitch(const std::vector<float>& samples, size_t from, size_t to)
     {
-        int crossings = 0;
-        for (size_t i = from + 1; i < to && i < samples.size(); ++i)
-            if ((samples[i - 1] < 0) != (samples[i] < 0))
-                ++crossings;
-        return crossings / 2.0 / (double(to - from) / 48000);
+        constexpr float level = 0.05f;
+        std::vector<double> periods;
+        bool below = false;
+        double lastRise = -1;
+        for (size_t i = from + 1; i < to && i < samples.size(); ++i) {
+            if (samples[i] < -level) {
+                below = true;
+            } else if (below && samples[i - 1] < 0 && samples[i] >= 0) {
+                below = false;
+                const double rise =
+                    double(i - 1) + samples[i - 1] / double(samples[i - 1] - samples[i]);
+                if (lastRise >= 0)
+                    periods.push_back(rise - lastRise);
+                lastRise = rise;
+            }
+        }
+        if (periods.empty())
+            return 0;
+        std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+        return 48000 / periods[periods.size() / 2];
     }
 
     static QByteArray fileHead(const QString& file, qint64 bytes)

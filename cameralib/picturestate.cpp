@@ -199,3 +199,22 @@ void writeCallbackFrame(const QImage& frame, bool mirror, bool blackWhite, unsig
         cv::flip(in, out, mirror ? -1 : 0);
     }
 }
+
+QImage callbackPicture(const QImage& frame, bool mirror, bool blackWhite)
+{
+    if (frame.isNull() || (!mirror && !blackWhite))
+        return frame;
+    const QImage src = asBgr(frame);
+    QImage out(src.size(), QImage::Format_BGR888);
+    if (out.isNull())
+        return out;
+    cv::Mat dst = wrap(out);
+    const cv::Mat in = wrap(src);
+    if (mirror)
+        cv::flip(in, dst, 1);
+    else
+        in.copyTo(dst);
+    if (blackWhite)
+        toBlackWhite(dst);
+    return out;
+}

@@ -2,8 +2,8 @@
 
 #include "camera/frameconversion.h"
 
-#include <libyuv/planar_functions.h>
 #include <libyuv/convert_argb.h>
+#include <libyuv/planar_functions.h>
 #include <libyuv/scale_argb.h>
 #include <opencv2/imgproc.hpp>
 

@@ -161,8 +161,8 @@ QImage renderPictureToFit(const QImage& frame, const PictureState& state, const 
     if (frame.isNull() || bounds.isEmpty())
         return QImage();
     // A frame decoded for the screen (RGB32) is scaled before it becomes 24-bit.
-    const bool rgb32 = frame.format() == QImage::Format_RGB32 &&
-                       QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    const bool rgb32 =
+        frame.format() == QImage::Format_RGB32 && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
     const QImage src = rgb32 ? frame : asBgr(frame);
     const cv::Mat whole =
         rgb32 ? cv::Mat(src.height(), src.width(), CV_8UC4, const_cast<uchar*>(src.constBits()),

@@ -334,8 +334,8 @@ void TestFrameHandOver::pictures_data()
         << QImage::Format_RGB32 << QSize(64, 32) << QSize(128, 64) << 0.5 << false << QSize(64, 32)
         << true;
     QTest::newRow("decoded a little larger")
-        << QImage::Format_RGB32 << QSize(64, 32) << QSize(128, 64) << 0.25 << false
-        << QSize(32, 16) << false;
+        << QImage::Format_RGB32 << QSize(64, 32) << QSize(128, 64) << 0.25 << false << QSize(32, 16)
+        << false;
     QTest::newRow("negative") << QImage::Format_RGB32 << QSize(64, 32) << QSize() << 1.0 << true
                               << QSize(64, 32) << false;
     QTest::newRow("negative, scaled") << QImage::Format_RGB32 << QSize(64, 32) << QSize() << 0.5

@@ -702,9 +702,9 @@ void TestVirtualCamera::pictureCallbackGetsTheScreensLayout()
     QCOMPARE(quarter.format(), QImage::Format_RGB32);
     QCOMPARE(sent, size);
     // Within what a JPEG's scaled decode and a smooth scaling differ by.
-    const QImage reference = whole.scaled(quarter.size(), Qt::IgnoreAspectRatio,
-                                          Qt::SmoothTransformation)
-                                 .convertToFormat(QImage::Format_RGB32);
+    const QImage reference =
+        whole.scaled(quarter.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
     qint64 difference = 0;
     for (int y = 0; y < quarter.height(); ++y)
         for (int x = 0; x < quarter.width(); ++x) {

@@ -2,6 +2,9 @@
 
 #include "camera/frameconversion.h"
 
+#include <libyuv/convert_argb.h>
+#include <libyuv/planar_functions.h>
+#include <libyuv/scale_argb.h>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -84,25 +87,48 @@ FrameHandOver::FrameHandOver() : m_pool(std::make_shared<BufferPool>()) {}
 
 FrameHandOver::~FrameHandOver() = default;
 
+namespace {
+
+qint64 nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Every colour byte b of a Format_RGB32 picture becomes 255 - b.
+void invertRgb32(QImage& picture)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] ^= 0x00ffffffu;
+    }
+}
+
+} // namespace
+
+QSize FrameHandOver::acceptedSize(const QSize& given, const QSize& sentSize, Freeze freeze) const
+{
+    if (freeze == Freeze::Frozen || given.isEmpty())
+        return QSize();
+    const QSize frameSize = sentSize.isEmpty() ? given : sentSize;
+    // The freeze keeps a whole frame: one decoded smaller will not do.
+    if (freeze == Freeze::AfterFullFrame)
+        return given == frameSize ? frameSize : QSize();
+    return pictureSize(frameSize, shownScale());
+}
+
 bool FrameHandOver::offer(const unsigned char* data, int width, int height, qint64 capturedUs,
                           const QSize& sentSize)
 {
     if (!data || width <= 0 || height <= 0)
         return false;
     const Freeze freeze = m_freeze.load(std::memory_order_relaxed);
-    if (freeze == Freeze::Frozen)
-        return false;
-    if (capturedUs <= 0)
-        capturedUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                         std::chrono::steady_clock::now().time_since_epoch())
-                         .count();
     const QSize given(width, height);
-    const QSize frameSize = sentSize.isEmpty() ? given : sentSize;
-    // The freeze keeps a whole frame: one decoded smaller will not do.
-    if (freeze == Freeze::AfterFullFrame && given != frameSize)
+    const QSize size = acceptedSize(given, sentSize, freeze);
+    if (size.isEmpty())
         return false;
-    const QSize size =
-        freeze == Freeze::AfterFullFrame ? frameSize : pictureSize(frameSize, shownScale());
     QImage picture = m_pool->acquire(size.width(), size.height());
     if (picture.isNull())
         return false;
@@ -120,12 +146,69 @@ bool FrameHandOver::offer(const unsigned char* data, int width, int height, qint
         convertBgrBottomUpToRgb32(m_scaled.data(), size.width(), size.height(), picture.bits(),
                                   std::size_t(picture.bytesPerLine()), isNegative());
     }
+    return publish(std::move(picture), sentSize.isEmpty() ? given : sentSize, freeze, capturedUs);
+}
+
+bool FrameHandOver::offerPicture(const QImage& source, qint64 capturedUs, const QSize& sentSize)
+{
+    const bool rgb32 = source.format() == QImage::Format_RGB32;
+    if (source.isNull() || (!rgb32 && source.format() != QImage::Format_BGR888))
+        return false;
+    const Freeze freeze = m_freeze.load(std::memory_order_relaxed);
+    const QSize given = source.size();
+    const QSize size = acceptedSize(given, sentSize, freeze);
+    if (size.isEmpty())
+        return false;
+    const bool negative = isNegative();
+    QImage picture;
+    if (rgb32 && size == given && !negative) {
+        // Already what the view paints: no pass over the pixels at all.
+        picture = source;
+    } else {
+        picture = m_pool->acquire(size.width(), size.height());
+        if (picture.isNull())
+            return false;
+        uint8_t* dst = picture.bits();
+        const int dstStride = int(picture.bytesPerLine());
+        if (rgb32 && size == given) {
+            libyuv::ARGBCopy(source.constBits(), int(source.bytesPerLine()), dst, dstStride,
+                             size.width(), size.height());
+        } else if (rgb32) {
+            libyuv::ARGBScale(source.constBits(), int(source.bytesPerLine()), given.width(),
+                              given.height(), dst, dstStride, size.width(), size.height(),
+                              libyuv::kFilterBilinear);
+        } else if (size == given) {
+            libyuv::RGB24ToARGB(source.constBits(), int(source.bytesPerLine()), dst, dstStride,
+                                size.width(), size.height());
+        } else {
+            // Scaled while still 24-bit: fewer bytes through the filter.
+            std::lock_guard<std::mutex> lock(m_scaleMutex);
+            m_scaled.resize(std::size_t(size.width()) * std::size_t(size.height()) * 3);
+            const cv::Mat from(given.height(), given.width(), CV_8UC3,
+                               const_cast<uchar*>(source.constBits()),
+                               std::size_t(source.bytesPerLine()));
+            cv::Mat scaled(size.height(), size.width(), CV_8UC3, m_scaled.data());
+            cv::resize(from, scaled, scaled.size(), 0, 0, cv::INTER_LINEAR);
+            libyuv::RGB24ToARGB(m_scaled.data(), size.width() * 3, dst, dstStride, size.width(),
+                                size.height());
+        }
+        if (negative)
+            invertRgb32(picture);
+    }
+    return publish(std::move(picture), sentSize.isEmpty() ? given : sentSize, freeze, capturedUs);
+}
+
+bool FrameHandOver::publish(QImage picture, const QSize& frameSize, Freeze freeze,
+                            qint64 capturedUs)
+{
+    if (capturedUs <= 0)
+        capturedUs = nowUs();
     if (freeze == Freeze::AfterFullFrame) {
         // The freeze waited for this frame; a thaw that came meanwhile wins.
         Freeze expected = Freeze::AfterFullFrame;
         m_freeze.compare_exchange_strong(expected, Freeze::Frozen);
     }
-
+    const QSize size = picture.size();
     QImage replaced;
     bool notify = false;
     {

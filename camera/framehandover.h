@@ -48,6 +48,13 @@ public:
     bool offer(const unsigned char* data, int width, int height, qint64 capturedUs = 0,
                const QSize& sentSize = QSize());
 
+    // Capture thread. The same for a top-down picture from the library's
+    // picture callback (Format_RGB32 or Format_BGR888). An RGB32 picture
+    // already of the size shown is handed on as it is, sharing its pixels;
+    // otherwise it is scaled and converted in one pass.
+    bool offerPicture(const QImage& picture, qint64 capturedUs = 0,
+                      const QSize& sentSize = QSize());
+
     // GUI thread. The latest frame, or nothing when none came since the last take.
     std::optional<HandedFrame> take();
 
@@ -86,6 +93,12 @@ private:
         AfterFullFrame,
         Frozen
     };
+
+    // Checks the freeze and says at what size the picture of a frame of
+    // `given` pixels (`sentSize` as sent) is handed on; empty: dropped.
+    QSize acceptedSize(const QSize& given, const QSize& sentSize, Freeze freeze) const;
+    // Puts a finished picture into the slot.
+    bool publish(QImage picture, const QSize& frameSize, Freeze freeze, qint64 capturedUs);
 
     std::shared_ptr<BufferPool> m_pool;
     std::atomic<Freeze> m_freeze{Freeze::Live};

@@ -200,6 +200,12 @@ void fnSetVideoCB(int index, CameraFrameCallback callback)
         d->setCallback(callback);
 }
 
+void fnSetPictureCB(int index, CameraPictureCallback callback)
+{
+    if (CameraSessionPrivate* d = anyCamera(index))
+        d->setPictureCallback(callback);
+}
+
 void fnSetCallbackScale(int index, double scale)
 {
     if (CameraSessionPrivate* d = anyCamera(index))

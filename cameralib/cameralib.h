@@ -33,6 +33,13 @@ class QWidget;
 // frames are built, so a write would show in later frames too. A callback
 // that wants other pixels makes them in a copy of its own.
 using CameraFrameCallback = void (*)(unsigned char* data, int width, int height, void* reserved);
+// Picture callback: the frame as the library has it, top-down, in
+// QImage::Format_RGB32 when it was decoded so (a compressed frame decoded
+// smaller for the screen) and Format_BGR888 otherwise; mirrored and in black
+// and white as the frame callback's. Runs on the capture thread; the picture
+// may be kept (it shares its pixels, which never change), never written.
+class QImage;
+using CameraPictureCallback = void (*)(const QImage& picture, void* reserved);
 
 // Property numbers of fnGetCameraControl / fnSetCameraProp / fnGetCameraProp.
 enum CameraControlProperty
@@ -109,12 +116,16 @@ bool fnOpenCamera(int index, QWidget* window);
 void fnCloseCamera(int index);
 // Null stops delivery; when it returns the old callback is no longer running.
 void fnSetVideoCB(int index, CameraFrameCallback callback);
-// Inside a frame callback, on the capture thread: when the frame being
+// The same for the picture callback, which comes on top of the frame
+// callback: for a window that paints the frames, with no bottom-up copy and no
+// conversion on the way.
+void fnSetPictureCB(int index, CameraPictureCallback callback);
+// Inside a frame or picture callback, on the capture thread: when the frame being
 // delivered was read from the camera (steady clock, microseconds); 0 anywhere
 // else.
 qint64 callbackFrameTimeUs();
-// Inside a frame callback: the frame's size as the camera sent it, larger
-// than the callback's width x height when the frame was decoded smaller for
+// Inside a frame or picture callback: the frame's size as the camera sent
+// it, larger than the callback's width x height when the frame was decoded smaller for
 // the scale set with fnSetCallbackScale; empty anywhere else.
 QSize callbackFrameSize();
 // The scale (callback pixels per camera pixel, 1 = whole frames, the

@@ -1,6 +1,8 @@
 #include "cameralib/picturestate.h"
 #include "cameralib/image/bgrimage.h"
 
+#include <QSysInfo>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -158,8 +160,15 @@ QImage renderPictureToFit(const QImage& frame, const PictureState& state, const 
 {
     if (frame.isNull() || bounds.isEmpty())
         return QImage();
-    const QImage src = asBgr(frame);
-    const cv::Mat roi = wrap(src)(sourceRect(src.size(), state));
+    // A frame decoded for the screen (RGB32) is scaled before it becomes 24-bit.
+    const bool rgb32 =
+        frame.format() == QImage::Format_RGB32 && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    const QImage src = rgb32 ? frame : asBgr(frame);
+    const cv::Mat whole =
+        rgb32 ? cv::Mat(src.height(), src.width(), CV_8UC4, const_cast<uchar*>(src.constBits()),
+                        static_cast<size_t>(src.bytesPerLine()))
+              : wrap(src);
+    const cv::Mat roi = whole(sourceRect(src.size(), state));
     const QSize shown = presentedSize(src.size(), state);
     const QSize target = fitRect(QSizeF(shown), QSizeF(bounds)).size().toSize().expandedTo({1, 1});
     // Scale before turning: the turned picture's width is the roi's height.
@@ -172,6 +181,8 @@ QImage renderPictureToFit(const QImage& frame, const PictureState& state, const 
     else
         cv::resize(roi, work, scaled, 0, 0,
                    scaled.area() < roi.size().area() ? cv::INTER_AREA : cv::INTER_LINEAR);
+    if (rgb32)
+        cv::cvtColor(work, work, cv::COLOR_BGRA2BGR);
     return finish(work, state);
 }
 
@@ -198,4 +209,23 @@ void writeCallbackFrame(const QImage& frame, bool mirror, bool blackWhite, unsig
     } else {
         cv::flip(in, out, mirror ? -1 : 0);
     }
+}
+
+QImage callbackPicture(const QImage& frame, bool mirror, bool blackWhite)
+{
+    if (frame.isNull() || (!mirror && !blackWhite))
+        return frame;
+    const QImage src = asBgr(frame);
+    QImage out(src.size(), QImage::Format_BGR888);
+    if (out.isNull())
+        return out;
+    cv::Mat dst = wrap(out);
+    const cv::Mat in = wrap(src);
+    if (mirror)
+        cv::flip(in, dst, 1);
+    else
+        in.copyTo(dst);
+    if (blackWhite)
+        toBlackWhite(dst);
+    return out;
 }

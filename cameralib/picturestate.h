@@ -46,6 +46,10 @@ QRectF fitRect(const QSizeF& picture, const QSizeF& bounds);
 // width*height*3 bytes, rows bottom-up, mirrored and black-and-white when
 // asked. dst must hold width*height*3 bytes.
 void writeCallbackFrame(const QImage& frame, bool mirror, bool blackWhite, unsigned char* dst);
+// frame (top-down, any format) as the picture callback gets it: frame itself
+// when nothing is asked, else a top-down Format_BGR888 picture, mirrored and
+// black-and-white as asked.
+QImage callbackPicture(const QImage& frame, bool mirror, bool blackWhite);
 
 // Digital zoom bounds and step of fnZoomIn / fnZoomOut.
 inline constexpr double PictureZoomMin = 1.0;

@@ -64,11 +64,11 @@ constexpr int AutoFocusDelayMs = 800;
 constexpr const char* ProgramSection = "quelvo";
 constexpr const char* WindowTitle = "ZedaZodid";
 
-// The frame callback of the camera library: runs on its capture thread.
-void VideoCallback(unsigned char* data, int width, int height, void* /*reserved*/)
+// The picture callback of the camera library: runs on its capture thread.
+void PictureCallback(const QImage& picture, void* /*reserved*/)
 {
     if (QMainWidget* presenter = g_pMainWidget)
-        presenter->onCameraFrame(data, width, height);
+        presenter->onCameraPicture(picture);
 }
 
 QColor backgroundColorFor(int index)
@@ -188,9 +188,9 @@ QMainWidget::~QMainWidget()
     m_messageServer.reset();
     delete m_pHotplugMonitor;
     // No frame may arrive once the members it touches start to go.
-    fnSetVideoCB(m_iMainIndex, nullptr);
+    fnSetPictureCB(m_iMainIndex, nullptr);
     if (m_bSwapped)
-        fnSetVideoCB(m_iSubIndex, nullptr);
+        fnSetPictureCB(m_iSubIndex, nullptr);
     fnCloseCamera(m_iMainIndex);
     // The sub head streams into the window the presenter made for it; a camera
     // left streaming would paint on after the application is gone.
@@ -380,7 +380,7 @@ void QMainWidget::startMainHead()
     watchMainHead();
     expectFrameSize(QSize(fnGetResWidth(m_iMainIndex, 0), fnGetResHeight(m_iMainIndex, 0)));
     WriteLog("设置视频回调");
-    fnSetVideoCB(m_iMainIndex, VideoCallback);
+    fnSetPictureCB(m_iMainIndex, PictureCallback);
     m_nResolutionChoice = 0;
     RefillResolutionList();
 }
@@ -436,7 +436,7 @@ void QMainWidget::setChosenCamera(const QString& key)
     // anew for the new one. Deleted now, not later: its camera may be the
     // one about to open here.
     delete m_pSubCamWidget.data();
-    fnSetVideoCB(m_iMainIndex, nullptr);
+    fnSetPictureCB(m_iMainIndex, nullptr);
     fnCloseCamera(m_iMainIndex);
     takeMainHead(main, cameras);
     m_iSubIndex = findSubHead(cameras, m_iMainIndex, subHeadModels()).index;
@@ -583,11 +583,11 @@ void QMainWidget::placeZoomLabel()
 
 // --- Frames -----------------------------------------------------------------
 
-void QMainWidget::onCameraFrame(const unsigned char* data, int width, int height)
+void QMainWidget::onCameraPicture(const QImage& picture)
 {
     // The size change travels with the frame in the hand-over; the signal only
     // wakes the GUI thread, at most once until it has taken the frame.
-    if (m_handOver.offer(data, width, height, callbackFrameTimeUs(), callbackFrameSize()))
+    if (m_handOver.offerPicture(picture, callbackFrameTimeUs(), callbackFrameSize()))
         emit frameChange(false);
 }
 
@@ -865,14 +865,14 @@ void QMainWidget::onSwitch()
         return;
     sub->show();
     if (m_bSwapped) {
-        fnSetVideoCB(m_iMainIndex, VideoCallback);
-        fnSetVideoCB(m_iSubIndex, nullptr);
+        fnSetPictureCB(m_iMainIndex, PictureCallback);
+        fnSetPictureCB(m_iSubIndex, nullptr);
         fnSetHWND(m_iMainIndex, snapshotWindow());
         fnSetHWND(m_iSubIndex, m_pSubCamPreview);
         m_bSwapped = false;
     } else {
-        fnSetVideoCB(m_iMainIndex, nullptr);
-        fnSetVideoCB(m_iSubIndex, VideoCallback);
+        fnSetPictureCB(m_iMainIndex, nullptr);
+        fnSetPictureCB(m_iSubIndex, PictureCallback);
         fnSetHWND(m_iSubIndex, snapshotWindow());
         fnSetHWND(m_iMainIndex, m_pSubCamPreview);
         m_bSwapped = true;
@@ -1103,7 +1103,7 @@ void QMainWidget::hotPlugOpen()
     fnSetDefaultResolution(m_iMainIndex, 0);
     fnOpenCamera(m_iMainIndex, snapshotWindow());
     watchMainHead();
-    fnSetVideoCB(m_iMainIndex, VideoCallback);
+    fnSetPictureCB(m_iMainIndex, PictureCallback);
     // The camera starts at native resolution 0, and the box must say so. Every
     // stream stopped when the camera went, so nothing is swapped any more.
     m_nResolutionChoice = 0;

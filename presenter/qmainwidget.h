@@ -119,7 +119,7 @@ public:
     void RefillResolutionList();
 
     // Runs on the camera library's capture thread: never touch widgets here.
-    void onCameraFrame(const unsigned char* data, int width, int height);
+    void onCameraPicture(const QImage& picture);
 
     // While on, frames come whole, not scaled to the live picture's size on
     // screen: a window that zooms into them by itself (the comparison window)

@@ -349,7 +349,7 @@ QSize CameraSessionPrivate::neededDecodeSize()
     bool callback = false;
     {
         std::lock_guard<std::mutex> lock(m_deliveryMutex);
-        callback = m_callback != nullptr;
+        callback = m_callback != nullptr || m_pictureCallback != nullptr;
     }
     if (callback) {
         const double scale = m_callbackScale.load();
@@ -412,6 +412,14 @@ void CameraSessionPrivate::deliver(CameraDevice* device, const QImage& decoded,
         t_callbackFrameTimeUs = 0;
         t_callbackFrameSize = QSize();
     }
+    if (m_pictureCallback) {
+        const QImage picture = callbackPicture(frame, state.mirror, state.blackWhite);
+        t_callbackFrameTimeUs = timeUs;
+        t_callbackFrameSize = sentSize;
+        m_pictureCallback(picture, nullptr);
+        t_callbackFrameTimeUs = 0;
+        t_callbackFrameSize = QSize();
+    }
     if (m_frameObservers.empty())
         return;
     std::vector<int> ids;
@@ -456,6 +464,16 @@ void CameraSessionPrivate::setCallback(CameraFrameCallback callback)
     }
     std::lock_guard<std::mutex> lock(m_deliveryMutex);
     m_callback = callback;
+}
+
+void CameraSessionPrivate::setPictureCallback(CameraPictureCallback callback)
+{
+    if (onCaptureThread()) {
+        m_pictureCallback = callback;
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_deliveryMutex);
+    m_pictureCallback = callback;
 }
 
 int CameraSessionPrivate::addFrameObserver(CameraSession::FrameObserver observer)

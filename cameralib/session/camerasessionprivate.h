@@ -60,6 +60,7 @@ public:
     // Frame callback: any thread; from inside the callback itself it takes
     // effect at once without waiting.
     void setCallback(CameraFrameCallback callback);
+    void setPictureCallback(CameraPictureCallback callback);
 
     // Preview (GUI thread).
     void setPreviewWidget(QWidget* widget);
@@ -165,6 +166,7 @@ private:
 
     std::mutex m_deliveryMutex;
     CameraFrameCallback m_callback = nullptr;
+    CameraPictureCallback m_pictureCallback = nullptr;
     // Written whole for every frame before the callback sees it: no need to
     // clear 25 MB of a 4K frame first. Not kept while the device lends its
     // own bottom-up block, which takes the same memory.

@@ -25,6 +25,8 @@ private slots:
     void scaledToShownSize();
     void freezeAfterScaledFrameKeepsAFullOne();
     void framesDecodedSmaller();
+    void pictures_data();
+    void pictures();
     void stress();
 };
 
@@ -314,6 +316,83 @@ void TestFrameHandOver::framesDecodedSmaller()
     QVERIFY(handOver.offer(whole.data(), 80, 40, 0, QSize(80, 40)));
     QVERIFY(!handOver.awaitsWholeFrame());
     QCOMPARE(handOver.take()->image.size(), QSize(80, 40));
+}
+
+// Top-down pictures from the library's picture callback: top half blue,
+// bottom half red, as the camera's decoder makes them.
+void TestFrameHandOver::pictures_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QSize>("given");
+    QTest::addColumn<QSize>("sent");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("negative");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<bool>("shared");
+
+    QTest::newRow("decoded at the shown size")
+        << QImage::Format_RGB32 << QSize(64, 32) << QSize(128, 64) << 0.5 << false << QSize(64, 32)
+        << true;
+    QTest::newRow("decoded a little larger")
+        << QImage::Format_RGB32 << QSize(64, 32) << QSize(128, 64) << 0.25 << false << QSize(32, 16)
+        << false;
+    QTest::newRow("negative") << QImage::Format_RGB32 << QSize(64, 32) << QSize() << 1.0 << true
+                              << QSize(64, 32) << false;
+    QTest::newRow("negative, scaled") << QImage::Format_RGB32 << QSize(64, 32) << QSize() << 0.5
+                                      << true << QSize(32, 16) << false;
+    QTest::newRow("24-bit whole") << QImage::Format_BGR888 << QSize(64, 32) << QSize() << 1.0
+                                  << false << QSize(64, 32) << false;
+    QTest::newRow("24-bit scaled, negative") << QImage::Format_BGR888 << QSize(64, 32) << QSize()
+                                             << 0.5 << true << QSize(32, 16) << false;
+}
+
+void TestFrameHandOver::pictures()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(QSize, given);
+    QFETCH(QSize, sent);
+    QFETCH(double, scale);
+    QFETCH(bool, negative);
+    QFETCH(QSize, shown);
+    QFETCH(bool, shared);
+    QImage source(given, format);
+    source.fill(Qt::red);
+    for (int y = 0; y < given.height() / 2; ++y)
+        for (int x = 0; x < given.width(); ++x)
+            source.setPixel(x, y, qRgb(0, 0, 255));
+    const QImage before = source.copy();
+
+    FrameHandOver handOver;
+    handOver.setShownScale(scale);
+    handOver.setNegative(negative);
+    QVERIFY(handOver.offerPicture(source, 0, sent));
+    const std::optional<HandedFrame> taken = handOver.take();
+    QVERIFY(taken);
+    QCOMPARE(taken->image.format(), QImage::Format_RGB32);
+    QCOMPARE(taken->image.size(), shown);
+    QCOMPARE(taken->frameSize, sent.isEmpty() ? given : sent);
+    QVERIFY(taken->capturedUs > 0);
+    QCOMPARE(taken->image.constBits() == source.constBits(), shared);
+    const QRgb blue = negative ? qRgb(255, 255, 0) : qRgb(0, 0, 255);
+    const QRgb red = negative ? qRgb(0, 255, 255) : qRgb(255, 0, 0);
+    QCOMPARE(taken->image.pixel(shown.width() / 3, shown.height() / 8), blue);
+    QCOMPARE(taken->image.pixel(shown.width() / 3, shown.height() * 7 / 8), red);
+    // The library's picture stays as it was.
+    QCOMPARE(source, before);
+
+    // A freeze keeps a whole frame: a smaller picture waits for one.
+    handOver.setFrozen(true);
+    const QSize whole = sent.isEmpty() ? given : sent;
+    QCOMPARE(handOver.awaitsWholeFrame(), shown != whole);
+    if (whole != given)
+        QVERIFY(!handOver.offerPicture(source, 0, sent));
+    if (handOver.awaitsWholeFrame()) {
+        QImage wholePicture(whole, format);
+        wholePicture.fill(Qt::green);
+        QVERIFY(handOver.offerPicture(wholePicture, 0, sent));
+        QCOMPARE(handOver.take()->image.size(), whole);
+    }
+    QVERIFY(!handOver.offerPicture(source, 0, sent));
 }
 
 // The capture thread offers uniform frames as fast as it can, changing size now

@@ -114,9 +114,17 @@ void TestPictureState::negativeAndBlackWhite()
 void TestPictureState::previewPictureFitsBounds()
 {
     // Turned right the 400x300 frame is 300x400; in 200x200 that is 150x200.
-    const QImage small = renderPictureToFit(source(), state(1), QSize(200, 200));
-    QCOMPARE(small.size(), QSize(150, 200));
-    QVERIFY(isRed(small.pixelColor(127, 30)));
+    // The same from a frame decoded for the screen (RGB32).
+    for (const QImage& frame : {source(), source().convertToFormat(QImage::Format_RGB32)}) {
+        const QImage small = renderPictureToFit(frame, state(1), QSize(200, 200));
+        QCOMPARE(small.size(), QSize(150, 200));
+        QVERIFY(isRed(small.pixelColor(127, 30)));
+        // Mirrored, the marker is on the other side.
+        const QImage mirrored = renderPictureToFit(frame, state(0, true), QSize(200, 150));
+        QCOMPARE(mirrored.size(), QSize(200, 150));
+        QVERIFY(isRed(mirrored.pixelColor(200 - 30, 22)));
+        QVERIFY(!isRed(mirrored.pixelColor(30, 22)));
+    }
     QVERIFY(renderPictureToFit(QImage(), state(0), QSize(10, 10)).isNull());
 }
 

@@ -16,6 +16,7 @@
 #include "fakeuvccamera.h"
 
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTest>
 
 #include <cmath>
@@ -1015,6 +1016,8 @@ void TestV4l2Camera::decodeScale()
     // And libjpeg agrees.
     QImage picture(frame, QImage::Format_BGR888);
     picture.fill(Qt::darkCyan);
+    // Upright: an orange top band.
+    QPainter(&picture).fillRect(0, 0, frame.width(), frame.height() / 4, QColor(240, 120, 20));
     const QByteArray jpeg = ImageWriter::encodeJpeg(picture, 85);
     V4l2FrameDecoder decoder;
     const QImage out =
@@ -1022,6 +1025,18 @@ void TestV4l2Camera::decodeScale()
                        std::size_t(jpeg.size()), frame.width(), frame.height(), 0, wanted);
     QCOMPARE(out.size(), decoded);
     QCOMPARE(decoder.lastFrameSize(), frame);
+    // Smaller is for the screen: in the layout it paints, the same picture.
+    QCOMPARE(out.format(), eighths < 8 ? QImage::Format_RGB32 : QImage::Format_BGR888);
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 &&
+               std::abs(a.blue() - b.blue()) <= 12;
+    };
+    const QColor top = out.pixelColor(out.width() / 2, out.height() / 8);
+    const QColor bottom = out.pixelColor(out.width() / 2, out.height() * 3 / 4);
+    QVERIFY2(near(top, QColor(240, 120, 20)), qPrintable(top.name()));
+    QVERIFY2(near(bottom, QColor(Qt::darkCyan)), qPrintable(bottom.name()));
+    if (out.format() == QImage::Format_RGB32)
+        QCOMPARE(qAlpha(out.pixel(0, 0)), 255);
 }
 
 // Cameras leave the standard Huffman tables out of their frames; a photo

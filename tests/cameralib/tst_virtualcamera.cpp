@@ -26,7 +26,9 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -145,6 +147,7 @@ private slots:
     void videoSourceLoops();
     void sentFormats_data();
     void sentFormats();
+    void pictureCallbackGetsTheScreensLayout();
     void photoIsTheCamerasJpeg();
     void lastError();
 
@@ -165,6 +168,7 @@ void TestVirtualCamera::cleanup()
 {
     for (int i = 0; i < fnGetCameraCount(); ++i) {
         fnSetVideoCB(i, nullptr);
+        fnSetPictureCB(i, nullptr);
         fnCloseCamera(i);
         // Kept per camera otherwise, and every test starts with the same camera.
         fnSetDefaultResolution(i, 0);
@@ -623,6 +627,104 @@ void TestVirtualCamera::sentFormats()
     cameraSession(0)->removeFrameObserver(observer);
     QVERIFY(whole > 0);
     QCOMPARE(partial.load(), 0);
+    fnSetCallbackScale(0, 1.0);
+}
+
+namespace {
+
+// What the picture callback got last.
+struct PictureSink
+{
+    static PictureSink& instance()
+    {
+        static PictureSink sink;
+        return sink;
+    }
+    static void callback(const QImage& picture, void*)
+    {
+        PictureSink& s = instance();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.picture = picture;
+        s.sentSize = callbackFrameSize();
+        ++s.count;
+    }
+    // The next picture of size; null when none comes in time.
+    QImage next(const QSize& size, QSize* sent = nullptr)
+    {
+        int seen = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            seen = count;
+        }
+        QImage got;
+        (void)QTest::qWaitFor(
+            [&] {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (count <= seen || picture.size() != size)
+                    return false;
+                got = picture;
+                if (sent)
+                    *sent = sentSize;
+                return true;
+            },
+            10000);
+        return got;
+    }
+    std::mutex mutex;
+    QImage picture;
+    QSize sentSize;
+    int count = 0;
+};
+
+} // namespace
+
+// The presenter's path: a compressed frame decoded smaller for the screen
+// comes top-down in the layout a window paints, the same picture as the whole
+// frame; mirrored, it is turned round.
+void TestVirtualCamera::pictureCallbackGetsTheScreensLayout()
+{
+    const QSize size(640, 480);
+    const QRect marker(40, 30, 120, 90);
+    VirtualCamerasEnv env(QStringLiteral("main:res=640x480:format=mjpeg:source=%1")
+                              .arg(sourcePicture(size, marker))
+                              .toLocal8Bit());
+    QVERIFY(fnInit());
+    QVERIFY(fnOpenCamera(0, nullptr));
+    fnSetPictureCB(0, &PictureSink::callback);
+    PictureSink& sink = PictureSink::instance();
+    const QImage whole = sink.next(size);
+    QCOMPARE(whole.format(), QImage::Format_BGR888);
+    QVERIFY(isRed(whole.pixelColor(marker.center())));
+
+    fnSetCallbackScale(0, 0.25);
+    QSize sent;
+    const QImage quarter = sink.next(QSize(160, 120), &sent);
+    QCOMPARE(quarter.format(), QImage::Format_RGB32);
+    QCOMPARE(sent, size);
+    // Within what a JPEG's scaled decode and a smooth scaling differ by.
+    const QImage reference =
+        whole.scaled(quarter.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    qint64 difference = 0;
+    for (int y = 0; y < quarter.height(); ++y)
+        for (int x = 0; x < quarter.width(); ++x) {
+            const QRgb a = quarter.pixel(x, y);
+            const QRgb b = reference.pixel(x, y);
+            difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                          std::abs(qBlue(a) - qBlue(b));
+        }
+    const double mean = double(difference) / (quarter.width() * quarter.height() * 3);
+    QVERIFY2(mean < 4.0, qPrintable(QString::number(mean)));
+    QVERIFY(isRed(quarter.pixelColor(25, 18)));
+    QVERIFY(!isRed(quarter.pixelColor(160 - 25, 18)));
+
+    fnSetMirror(0, true);
+    // The frame on its way when the mirror was set may come unturned.
+    sink.next(QSize(160, 120));
+    const QImage mirrored = sink.next(QSize(160, 120));
+    QVERIFY(!mirrored.isNull());
+    QVERIFY(isRed(mirrored.pixelColor(160 - 25, 18)));
+    QVERIFY(!isRed(mirrored.pixelColor(25, 18)));
     fnSetCallbackScale(0, 1.0);
 }
 

@@ -167,8 +167,9 @@ void TestQMainWidget::exposeTakesTheWaitingFrame()
     QWindow* window = m_presenter->windowHandle();
     QVERIFY(window);
     const qint64 before = m_presenter->currentPixmap().cacheKey();
-    std::vector<unsigned char> grey(64 * 48 * 3, 128);
-    std::thread capture([&] { m_presenter->onCameraFrame(grey.data(), 64, 48); });
+    QImage grey(64, 48, QImage::Format_BGR888);
+    grey.fill(QColor(128, 128, 128));
+    std::thread capture([&] { m_presenter->onCameraPicture(grey); });
     capture.join();
     QExposeEvent expose(QRegion(QRect(QPoint(), window->size())));
     QCoreApplication::sendEvent(window, &expose);

@@ -2,6 +2,7 @@
 
 #include "cameralib/image/jpegerror.h"
 
+#include <QSysInfo>
 #include <QtGlobal>
 
 #include <cstdlib>
@@ -116,16 +117,23 @@ bool decodeJpegInto(const unsigned char* data, std::size_t size, const QSize& at
     *frameSize = QSize(int(info.image_width), int(info.image_height));
     info.scale_num = unsigned(V4l2FrameDecoder::jpegScaleEighths(*frameSize, atLeast));
     info.scale_denom = 8;
-    info.out_color_space = JCS_EXT_BGR;
+    // A frame decoded smaller is for the screen: straight into the layout a
+    // window paints without a conversion (the filler byte comes out 0xff).
+    const bool forScreen = info.scale_num < 8;
+    const QImage::Format format = forScreen ? QImage::Format_RGB32 : QImage::Format_BGR888;
+    info.out_color_space =
+        !forScreen ? JCS_EXT_BGR
+                   : (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB);
     info.dct_method = JDCT_ISLOW;
     jpeg_start_decompress(&info);
-    if (info.output_components != 3 || !info.output_width || !info.output_height) {
+    if (info.output_components != (forScreen ? 4 : 3) || !info.output_width ||
+        !info.output_height) {
         jpeg_destroy_decompress(&info);
         return false;
     }
     if (out->width() != int(info.output_width) || out->height() != int(info.output_height) ||
-        out->format() != QImage::Format_BGR888)
-        *out = QImage(int(info.output_width), int(info.output_height), QImage::Format_BGR888);
+        out->format() != format)
+        *out = QImage(int(info.output_width), int(info.output_height), format);
     if (out->isNull()) {
         jpeg_destroy_decompress(&info);
         return false;

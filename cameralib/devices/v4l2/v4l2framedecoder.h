@@ -31,7 +31,8 @@ public:
     // JPEG frame is decoded at the smallest of libjpeg's scales (n/8) whose
     // picture is not smaller than that, a raw frame converted and scaled to it
     // in the same pass; never larger than the frame. lastFrameSize() tells the
-    // frame's own size.
+    // frame's own size. A JPEG frame decoded smaller comes as top-down
+    // Format_RGB32 (for the screen, which paints that layout as it is).
     QImage decode(std::uint32_t pixelFormat, const unsigned char* data, std::size_t size, int width,
                   int height, int bytesPerLine, const QSize& atLeast = QSize());
     // The size of the last frame decoded, as the camera sent it.

@@ -66,6 +66,11 @@ function(divazu_add_tests)
       "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp"
       "ASAN_OPTIONS=detect_leaks=1"
       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+    # The texts the tests look for are the program's own (Chinese), whatever
+    # language the machine that runs them speaks; a test of another language
+    # sets its own.
+    set_property(TEST ${_name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+      "LANGUAGE=unset:" "LC_ALL=unset:" "LC_MESSAGES=unset:" "LANG=set:C.UTF-8")
     set_tests_properties(${_name} PROPERTIES LABELS "${_labels}" TIMEOUT ${ARG_TIMEOUT})
     if(DIVAZU_SANITIZE)
       add_dependencies(divazu_sanitized_tests ${_name})

@@ -14,12 +14,10 @@ namespace {
 // Sound is kept this long for a recording to take; some sources (a test
 // tone generator, network sources) deliver it seconds late in large pieces.
 constexpr size_t kMaxBufferedFrames = AudioCapture::kSampleRate * 4;
-// Sound placed further than this from when it was heard for longer than
-// kResyncAfterUs is moved there; sound after kGapUs without any is placed
-// by when it was heard at once.
-constexpr double kResyncUs = 30000;
-constexpr qint64 kResyncAfterUs = 1000000;
-constexpr qint64 kGapUs = 500000;
+// Sound that starts no more than this many frames into a piece being read
+// was moved a step to follow its card's clock: the frames before it repeat
+// its first rather than fall silent for a click.
+constexpr size_t kRepeatFrames = 4;
 // Sound reaches us in pieces of about this length.
 constexpr pa_usec_t kFragmentUs = 20000;
 
@@ -255,35 +253,10 @@ void AudioCapture::append(Input& input, const float* data, size_t count, qint64 
     if (peak > input.peakSinceClear.load())
         input.peakSinceClear = peak;
     std::lock_guard<std::mutex> guard(m_lock);
-    // Sound follows on from what came before, counted in samples: the sound
-    // server's latency figures jitter, and some are plainly wrong for a
-    // moment. It is placed by when the server says it was heard only after
-    // a silence of the source (suspended, or one that delivers in large
-    // pieces), or when the two disagree by the same amount, more than
-    // kResyncUs, for longer than kResyncAfterUs: a recording then skips or
-    // inserts that span once.
-    const qint64 now = monotonicUs();
-    const bool gap = now - input.lastAppendUs > kGapUs;
-    input.lastAppendUs = now;
+    if (!input.clock.placed())
+        WriteLog("ScreenCap: sound from %s", input.name.toUtf8().constData());
     const double expected = input.frontUs + framesToUs(input.samples.size() / kChannels);
-    const double drift = double(heardUs) - expected;
-    if (!input.placed || gap) {
-        if (!input.placed)
-            WriteLog("ScreenCap: sound from %s", input.name.toUtf8().constData());
-        input.frontUs += drift;
-        input.placed = true;
-        input.offSinceUs = 0;
-    } else if (std::fabs(drift) <= kResyncUs) {
-        input.offSinceUs = 0;
-    } else if (input.offSinceUs == 0 || std::fabs(drift - input.offDrift) > kResyncUs) {
-        // Off by a new amount: a figure that keeps wandering is no reason
-        // to move anything.
-        input.offSinceUs = now;
-        input.offDrift = drift;
-    } else if (now - input.offSinceUs > kResyncAfterUs) {
-        input.frontUs += drift;
-        input.offSinceUs = 0;
-    }
+    input.frontUs += input.clock.follow(expected, heardUs, monotonicUs(), count / kChannels);
     input.samples.insert(input.samples.end(), data, data + count);
     const size_t limit = kMaxBufferedFrames * kChannels;
     if (input.samples.size() > limit) {
@@ -355,6 +328,9 @@ void AudioCapture::read(float* out, int frames, qint64 fromUs)
             count, size_t(std::max<long long>(
                        0, std::llround((input.frontUs - double(fromUs)) * kSampleRate / 1e6))) *
                        kChannels);
+        if (offset > 0 && offset <= kRepeatFrames * kChannels)
+            for (size_t i = 0; i < offset; ++i)
+                out[i] += input.samples[i % kChannels];
         const size_t taken = std::min(count - offset, input.samples.size());
         for (size_t i = 0; i < taken; ++i)
             out[offset + i] += input.samples[i];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screencap/soundclock.h"
+
 #include <QString>
 
 #include <array>
@@ -85,10 +87,7 @@ private:
         // Under m_lock: interleaved samples, the first heard at frontUs.
         std::deque<float> samples;
         double frontUs = 0;
-        bool placed = false;
-        qint64 lastAppendUs = 0;
-        qint64 offSinceUs = 0;
-        double offDrift = 0;
+        SoundClock clock;
     };
 
     static void onContextState(pa_context* context, void* self);

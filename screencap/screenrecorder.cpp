@@ -3,6 +3,7 @@
 #include "platform/diagnosticlog.h"
 #include "screencap/audiocapture.h"
 #include "screencap/faststart.h"
+#include "screencap/frameclock.h"
 #include "screencap/recordingfile.h"
 #include "screencap/recordingpath.h"
 #include "screencap/unfinishedrecordings.h"
@@ -261,7 +262,7 @@ void ScreenRecorder::fail(const QString& reason)
 
 void ScreenRecorder::run()
 {
-    const qint64 periodUs = 1000000 / m_settings.frameRate;
+    const FrameClock clock(m_settings.frameRate);
     qint64 next = 0; // the next frame's number
     bool inSpan = false;
     std::unique_lock<std::mutex> lock(m_lock);
@@ -284,7 +285,7 @@ void ScreenRecorder::run()
             inSpan = true;
         }
         const qint64 now = recordedUs();
-        const qint64 dueUs = next * periodUs;
+        const qint64 dueUs = clock.dueUs(next);
         if (now < dueUs) {
             m_wake.wait_for(lock, std::chrono::microseconds(dueUs - now));
             continue;
@@ -292,7 +293,7 @@ void ScreenRecorder::run()
         lock.unlock();
         // Every moment since the last picture gets one: the ones missed are
         // filled with the picture before, the latest gets the screen now.
-        const qint64 latest = now / periodUs;
+        const qint64 latest = clock.frameAt(now);
         ScreenPicture picture;
         QString error = m_source->grab(&picture);
         if (error.isEmpty() && m_frames > 0) {

@@ -95,6 +95,7 @@ void DrawBoard::start()
     m_palette->setFolded(true);
     placePalette();
     connect(m_palette, &ToolPalette::moved, this, &DrawBoard::keepPalettePlace);
+    connect(m_palette, &ToolPalette::languageChanged, this, &DrawBoard::updatePalette);
 
     rebuildCanvases();
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {

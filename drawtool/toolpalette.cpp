@@ -411,6 +411,7 @@ void ToolPalette::changeEvent(QEvent* event)
         setWindowTitle(tr("画板"));
         m_modeButton->setText(m_modeButton->isChecked() ? tr("鼠标") : tr("绘图"));
         setInkHidden(m_inkButton->property("inkHidden").toBool());
+        emit languageChanged();
     }
     QWidget::changeEvent(event);
 }

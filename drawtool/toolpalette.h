@@ -72,6 +72,9 @@ signals:
     void widthChosen(qreal width);
     // The user dragged the palette somewhere else.
     void moved();
+    // The palette shows its own texts in the language just chosen; what it
+    // is told from outside (the page label) is for the board to tell again.
+    void languageChanged();
 
 protected:
     // Shows the texts again in the language just chosen.

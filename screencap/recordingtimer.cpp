@@ -2,6 +2,7 @@
 
 #include "screencap/regiongeometry.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -44,7 +45,18 @@ void RecordingTimer::setElapsed(qint64 milliseconds)
 
 void RecordingTimer::setPaused(bool paused)
 {
+    m_paused = paused;
     m_pause->setText(paused ? tr("继续") : tr("暂停"));
     m_dot->setStyleSheet(paused ? QStringLiteral("color: #f0c040;")
                                 : QStringLiteral("color: #ff3b30;"));
+}
+
+void RecordingTimer::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        m_pause->setText(m_paused ? tr("继续") : tr("暂停"));
+        m_stop->setText(tr("停止"));
+        adjustSize();
+    }
+    QWidget::changeEvent(event);
 }

@@ -22,7 +22,11 @@ signals:
     void pauseClicked();
     void stopClicked();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    bool m_paused = false;
     QLabel* m_dot;
     QLabel* m_time;
     QPushButton* m_pause;

@@ -181,10 +181,22 @@ QString ScreenCapWindow::soundNotice() const
     return {};
 }
 
+void ScreenCapWindow::setNotice(std::function<QString()> line)
+{
+    m_noticeLine = std::move(line);
+    showNotice();
+}
+
 void ScreenCapWindow::setNotice(const QString& text)
 {
+    setNotice([text] { return text; });
+}
+
+void ScreenCapWindow::showNotice()
+{
     QStringList lines;
-    for (const QString& line : {displaySessionNotice(), soundNotice(), text})
+    for (const QString& line :
+         {displaySessionNotice(), soundNotice(), m_noticeLine ? m_noticeLine() : QString()})
         if (!line.isEmpty())
             lines << line;
     m_notice->setText(lines.join(QLatin1Char('\n')));
@@ -263,18 +275,21 @@ void ScreenCapWindow::checkSilentSources()
 {
     if (!m_audio || !m_audio->isOpen())
         return;
-    QStringList silent;
-    if (m_microphone->isChecked() && m_audio->has(AudioCapture::Microphone) &&
-        m_audio->peakSinceClear(AudioCapture::Microphone) < kSilence)
-        silent << tr("麦克风");
-    if (m_systemSound->isChecked() && m_audio->has(AudioCapture::SystemSound) &&
-        m_audio->peakSinceClear(AudioCapture::SystemSound) < kSilence)
-        silent << tr("系统声音");
-    if (!silent.isEmpty()) {
-        const QString text = tr("%1没有声音，请检查音量或静音开关。").arg(silent.join(tr("和")));
-        setNotice(text);
-        WriteLog("ScreenCap: %s", text.toUtf8().constData());
-    }
+    const bool microphone = m_microphone->isChecked() && m_audio->has(AudioCapture::Microphone) &&
+                            m_audio->peakSinceClear(AudioCapture::Microphone) < kSilence;
+    const bool system = m_systemSound->isChecked() && m_audio->has(AudioCapture::SystemSound) &&
+                        m_audio->peakSinceClear(AudioCapture::SystemSound) < kSilence;
+    if (!microphone && !system)
+        return;
+    setNotice([this, microphone, system] {
+        QStringList silent;
+        if (microphone)
+            silent << tr("麦克风");
+        if (system)
+            silent << tr("系统声音");
+        return tr("%1没有声音，请检查音量或静音开关。").arg(silent.join(tr("和")));
+    });
+    WriteLog("ScreenCap: %s", m_noticeLine().toUtf8().constData());
 }
 
 bool ScreenCapWindow::startRecording()
@@ -389,10 +404,12 @@ void ScreenCapWindow::recordingFinished(const QString& path)
         return;
     }
     if (m_failure.isEmpty()) {
-        setNotice(tr("已保存：%1").arg(path));
+        setNotice([this, path] { return tr("已保存：%1").arg(path); });
     } else {
         const QString text = tr("录像已停止：%1\n已录下的部分保存在 %2").arg(m_failure, path);
-        setNotice(text);
+        setNotice([this, path, failure = m_failure] {
+            return tr("录像已停止：%1\n已录下的部分保存在 %2").arg(failure, path);
+        });
         auto* box = new QMessageBox(QMessageBox::Warning, tr("提示"), text, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
@@ -477,6 +494,7 @@ void ScreenCapWindow::changeEvent(QEvent* event)
             m_areaText->setText(tr("整个屏幕"));
         else
             setChosenRegion(m_region);
+        showNotice();
     }
     QWidget::changeEvent(event);
 }

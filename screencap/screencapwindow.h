@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class AudioCapture;
@@ -68,7 +69,11 @@ private:
     void recordingFinished(const QString& path);
     void recordingFailed(const QString& reason);
     void showTimer();
+    // The line below the sound's own notices; line makes it again in the
+    // language of the moment.
+    void setNotice(std::function<QString()> line);
     void setNotice(const QString& text);
+    void showNotice();
     void checkSilentSources();
     QString soundNotice() const;
 
@@ -85,6 +90,7 @@ private:
     QCheckBox* m_systemSound;
     QProgressBar* m_systemSoundLevel;
     QLabel* m_notice;
+    std::function<QString()> m_noticeLine;
     QPushButton* m_start;
     QPushButton* m_pause;
     QPushButton* m_stop;

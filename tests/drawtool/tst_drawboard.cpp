@@ -1,8 +1,10 @@
 #include "drawtool/drawboard.h"
 #include "drawtool/inkcanvas.h"
+#include "platform/interfacelanguage.h"
 #include "platform/windowmessageclient.h"
 #include "platform/windowmessageserver.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -35,6 +37,7 @@ private slots:
     void laserFadesAndIsNotKept();
     void pagesAndSavingABoardPage();
     void pagesSurviveARestart();
+    void pageLabelFollowsTheLanguage();
     void damagedStateIsSetAside();
     void paletteTargetsFitAFinger();
     void paletteKeepsItsPlace();
@@ -335,6 +338,22 @@ void TestDrawBoard::pagesAndSavingABoardPage()
     QCOMPARE(m_board->book().current().strokes().size(), 1);
     QVERIFY(qAlpha(canvas()->cache().pixel(75, 50)) > 0);
     QCOMPARE(qAlpha(canvas()->cache().pixel(150, 200)), 0);
+}
+
+// The page label is the board's, not the palette's: a language chosen while
+// the screen's page shows changes it too.
+void TestDrawBoard::pageLabelFollowsTheLanguage()
+{
+    auto* label = m_board->palette()->findChild<QLabel*>(QStringLiteral("labelPage"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("屏幕"));
+    InterfaceLanguage::apply(QStringLiteral("en"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    const QString english = label->text();
+    InterfaceLanguage::apply(QString::fromLatin1(InterfaceLanguage::ChineseCode));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(english, QStringLiteral("Screen"));
+    QCOMPARE(label->text(), QStringLiteral("屏幕"));
 }
 
 void TestDrawBoard::pagesSurviveARestart()

@@ -1,4 +1,6 @@
+#include "platform/interfacelanguage.h"
 #include "screencap/audiocapture.h"
+#include "screencap/recordingtimer.h"
 #include "screencap/regionpicker.h"
 #include "screencap/screencapwindow.h"
 
@@ -19,6 +21,7 @@ private slots:
     void withoutSoundServerVideoAlone();
     void failedStartSaysWhyAndStaysIdle();
     void messages();
+    void noticeAndTimerFollowTheLanguage();
     void chosenRegionIsShown();
     void pickerDragGivesRectangle();
     void pickerClickGivesTopmostWindow();
@@ -77,6 +80,31 @@ void TestScreenCapWindow::messages()
     QCOMPARE(exit.count(), 0);
     window.handleMessage("Exit");
     QCOMPARE(exit.count(), 1);
+}
+
+// Texts made at a moment (the notice, the timer's pause button) are made
+// again when the language changes.
+void TestScreenCapWindow::noticeAndTimerFollowTheLanguage()
+{
+    QTemporaryDir dir;
+    ScreenCapWindow window(std::make_unique<AudioCapture>(), dir.path());
+    RecordingTimer timer;
+    timer.setPaused(true);
+    const auto choose = [](const QString& code) {
+        InterfaceLanguage::apply(code);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    };
+    choose(QStringLiteral("en"));
+    const QString notice = window.notice();
+    const QString resume = timer.findChild<QPushButton*>(QStringLiteral("timerPause"))->text();
+    choose(QString::fromLatin1(InterfaceLanguage::ChineseCode));
+    QVERIFY2(notice.contains(QStringLiteral("No sound server")) &&
+                 !notice.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),
+             qPrintable(notice));
+    QCOMPARE(resume, QStringLiteral("Resume"));
+    QVERIFY(window.notice().contains(QStringLiteral("没有声音服务")));
+    QCOMPARE(timer.findChild<QPushButton*>(QStringLiteral("timerPause"))->text(),
+             QStringLiteral("继续"));
 }
 
 void TestScreenCapWindow::chosenRegionIsShown()

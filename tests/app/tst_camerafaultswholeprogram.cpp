@@ -14,6 +14,7 @@ private slots:
     void faultIsSaid_data();
     void faultIsSaid();
     void captureWindowSaysItToo();
+    void comparisonCellSaysItToo();
     void subCameraWindowRetriesABusySubHead();
 };
 
@@ -132,6 +133,28 @@ void TestCameraFaultsWholeProgram::captureWindowSaysItToo()
     QVERIFY(waitForLog(program, "采集窗口(摄像头0)故障: 摄像头 3 秒内没有送来画面", 5000));
     // A notice of its own, beside the presenter's.
     QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(NoticeTitle), 2, 5000);
+    QVERIFY(program.stop());
+}
+
+void TestCameraFaultsWholeProgram::comparisonCellSaysItToo()
+{
+    WholeProgram program(QStringLiteral("main:fault=bandwidth"));
+    QVERIFY(program.isValid());
+    QVERIFY(program.start());
+    QVERIFY(program.waitUntilReady());
+    QVERIFY(waitForLog(program, "主头(摄像头0)故障: USB 带宽不足", 15000));
+    // "对比", then the first cell's camera button: the cell shows the
+    // presenter's camera and says what is wrong with it over the window.
+    QVERIFY(click(barButton(0)));
+    QTRY_VERIFY_WITH_TIMEOUT(!windowRect(QStringLiteral("同屏对比")).isEmpty(), 10000);
+    const QRect cell(60, 0, 894, 1040);
+    QVERIFY(click(cell.topLeft() + QPoint(160 + 12, cell.height() - 30 + 12)));
+    QVERIFY2(waitForLog(program, "对比窗口(摄像头0)故障: USB 带宽不足", 10000),
+             program.log().right(2000).constData());
+    QVERIFY(waitForNotice(true, 5000));
+    // The picture still comes, smaller.
+    QTRY_VERIFY_WITH_TIMEOUT(distinctColours(grabScreen(cell.adjusted(4, 4, -4, -34))) > 50,
+                             5000);
     QVERIFY(program.stop());
 }
 

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -149,6 +150,8 @@ void TestPresenterLive::liveDeskPhotoAndExit()
                               10000);
     const QString photo =
         QDir(pictures).filePath(QDir(pictures).entryList({"*.jpg"}, QDir::Files).constLast());
+    // The name is claimed by an empty file first; the photo replaces it whole.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(photo).size() > 0, 10000);
     QImageReader reader(photo);
     QCOMPARE(reader.format(), QByteArray("jpeg"));
     QCOMPARE(reader.size(), QSize(1280, 720));

@@ -406,11 +406,11 @@ void ScreenCapWindow::recordingFinished(const QString& path)
     if (m_failure.isEmpty()) {
         setNotice([this, path] { return tr("已保存：%1").arg(path); });
     } else {
-        const QString text = tr("录像已停止：%1\n已录下的部分保存在 %2").arg(m_failure, path);
         setNotice([this, path, failure = m_failure] {
             return tr("录像已停止：%1\n已录下的部分保存在 %2").arg(failure, path);
         });
-        auto* box = new QMessageBox(QMessageBox::Warning, tr("提示"), text, QMessageBox::Ok, this);
+        auto* box = new QMessageBox(QMessageBox::Warning, tr("提示"), m_noticeLine(),
+                                    QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }
